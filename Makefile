@@ -25,7 +25,7 @@ bench: deps
 tsan: deps
 	cmake -S . -B $(BUILD_DIR)-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOLM_TSAN=ON
 	cmake --build $(BUILD_DIR)-tsan -j $(JOBS)
-	cd $(BUILD_DIR)-tsan && ctest --output-on-failure -j $(JOBS) -L threads
+	cd $(BUILD_DIR)-tsan && ctest --output-on-failure -j $(JOBS) -R 'Thread|Concurrent'
 
 clean:
 	rm -rf $(BUILD_DIR) $(BUILD_DIR)-bench $(BUILD_DIR)-tsan
