@@ -425,6 +425,8 @@ void DestroyPropertyList(void* vector, std::size_t entry_size, std::size_t value
     v.end = v.begin;
     if (v.begin)
         v.allocator.deallocate_bytes(v.begin);
+    // No pointer into the freed block survives, so a later destructor cannot free it again.
+    v.begin = v.end = v.limit = nullptr;
     v.allocator.allocator.reset();
 }
 

@@ -205,6 +205,8 @@ bool IsNullTracer(const ITracer* tracer) noexcept { return tracer == &g_nullTrac
 TraceLevelTester* TraceLevelTester::ShouldTrace(ITracer* tracer, std::uint32_t level) noexcept
 {
     buffer = nullptr;
+    // A stream built over a tester that said no must find no tracer to ask.
+    this->tracer = nullptr;
     if (!tracer || tracer == &g_nullTracer)
         return nullptr;
     const result_t r = tracer->PrepareMsg(level, &buffer, kFirstBufferSize);

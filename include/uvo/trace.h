@@ -310,7 +310,9 @@ private:
 } // namespace uvo
 
 // One trace message: UVO_TRACE(tracer, 800) << "text" << value;
-// Nothing after the macro is evaluated when the tracer does not take the level.
+// Nothing after the macro is evaluated when the tracer does not take the level. The
+// insertions never throw; should evaluating a part throw, the message is still handed
+// back before the exception goes on.
 #define UVO_TRACE(tracer, level)                                                                  \
     if (::uvo::detail::TraceLevelTester _uvo_trace_tester;                                        \
         !_uvo_trace_tester.ShouldTrace(::uvo::detail::as_tracer(tracer), (level))) {                                      \

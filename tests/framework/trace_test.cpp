@@ -74,6 +74,20 @@ TEST(TraceLevelTesterTest, AnswersNoWithoutTracerRefusalPositiveResultOrMissingB
     EXPECT_EQ(tester.buffer, nullptr);
 }
 
+TEST(TraceLevelTesterTest, StreamOverARefusedTesterWritesNothing)
+{
+    RecordingTracer tracer(500);
+    TraceLevelTester tester;
+    ASSERT_TRUE(tester.ShouldTrace(&tracer, 500));
+    TraceStream2(tester).SubmitMessage();
+    ASSERT_FALSE(tester.ShouldTrace(&tracer, 800));
+    TraceStream2 stream(tester);
+    stream << "dropped";
+    EXPECT_EQ(stream.SubmitMessage(), uvo::sFalse);
+    EXPECT_EQ(tracer.Calls().size(), 2u);
+    EXPECT_EQ(tracer.Messages().size(), 1u);
+}
+
 TEST(NullTracerTest, IsOneUncountedInstanceThatSupportsNothing)
 {
     auto* null = uvo::detail::NullTracer::Instance();

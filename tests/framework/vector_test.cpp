@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -233,6 +234,18 @@ TYPED_TEST(VectorTest, RangeAppendUsesFreeRoomInPlace)
     EXPECT_EQ(this->alloc.allocateCalls(), 1u);
 }
 
+TYPED_TEST(VectorTest, AppendsFromAnyIteratorRange)
+{
+    auto v = this->Make({1, 2}, &this->alloc);
+    std::list<TypeParam> more;
+    more.push_back(TestFixture::E::Make(3));
+    more.push_back(TestFixture::E::Make(4));
+    v.append(more.begin(), more.end());
+    v.append(v.rbegin(), v.rend());
+    EXPECT_EQ(TestFixture::Values(v), (std::vector<int>{1, 2, 3, 4, 4, 3, 2, 1}));
+    EXPECT_EQ(v.capacity(), 8u);
+}
+
 TYPED_TEST(VectorTest, AppendingOwnElementsSurvivesGrowth)
 {
     auto v = this->Make({1, 2, 3}, &this->alloc);
@@ -420,8 +433,10 @@ TYPED_TEST(VectorTest, TooManyElementsIsALengthError)
     }
 
     auto v = this->Make({1, 2, 3}, &this->alloc);
+    // Not a constant, so that the compiler does not try the in-place copy with it.
+    volatile std::size_t tooMany = Vec::max_size() - 2;
     try {
-        v.append(static_cast<const TypeParam*>(nullptr), Vec::max_size() - 2);
+        v.append(v.data(), tooMany);
         ADD_FAILURE() << "no exception";
     } catch (const std::length_error& e) {
         EXPECT_STREQ(e.what(), "vector::append");

@@ -5,7 +5,7 @@
 
 #include <QVector>
 
-#include <uvo/rtl/exceptions.h>
+#include <uvo/system/datetime/posix/time_system_error.h>
 
 #include <clocale>
 #include <cstdint>
@@ -107,8 +107,9 @@ TEST_F(ValueText, TimeBefore1601IsATimeError)
     try {
         VariantToString(variant_t::make<kind::DateTime>(std::int64_t(-2)));
         ADD_FAILURE() << "no exception";
-    } catch (const uvo::Exception& e) {
+    } catch (const uvo::datetime::TimeSystemError& e) {
         EXPECT_EQ(e.GetMessage(), u"Invalid utc timestamp for posix platform 18446744073709551614");
+        EXPECT_EQ(static_cast<std::uint32_t>(e.GetResult()), 0x80000046u);
     }
 }
 

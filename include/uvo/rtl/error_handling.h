@@ -5,6 +5,7 @@
 
 #include <uvo/result.h>
 
+#include <cstddef>
 #include <exception>
 
 namespace uvo {
@@ -27,5 +28,10 @@ result_t HandleCurrentException(ITracer* tracer, const char* context) noexcept;
 // or a tracer it only maps the exception.
 result_t HandleCurrentException(IServiceLocator* locator, const char* context) noexcept;
 result_t HandleCurrentException() noexcept;
+// A literal null would otherwise be ambiguous between the tracer and locator forms.
+inline result_t HandleCurrentException(std::nullptr_t, const char* context) noexcept
+{
+    return HandleCurrentException(static_cast<ITracer*>(nullptr), context);
+}
 
 } // namespace uvo

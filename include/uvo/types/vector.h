@@ -500,7 +500,7 @@ private:
     }
 
     template <class... Args>
-    __attribute__((noinline)) T& grow_and_emplace(Args&&... args)
+    T& grow_and_emplace(Args&&... args)
     {
         const size_type n = size();
         if (n == max_size())
@@ -519,7 +519,7 @@ private:
         return block[n];
     }
 
-    __attribute__((noinline)) void append_grow(const T* first, size_type n)
+    void append_grow(const T* first, size_type n)
     {
         const size_type old_size = size();
         if (n > max_size() - old_size)
@@ -578,6 +578,8 @@ private:
     T* m_limit = nullptr;
     Alloc m_allocator;
 };
+
+static_assert(sizeof(vector_t<std::uint32_t>) == 32, "begin, end, limit, allocator handle");
 
 } // namespace types
 } // namespace uvo

@@ -1,0 +1,175 @@
+#include <types/policy.h>
+
+#include <types/secure_wipe.h>
+
+#include <boost/uuid/entropy_error.hpp>
+
+#include <cerrno>
+#include <cstddef>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace qmx::detail {
+
+namespace {
+
+constexpr std::uint32_t kEveryHour = 0x00FFFFFFu;
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) noexcept : m_fd(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int get() const noexcept { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+void ReadRandomBytes(const char* source, unsigned char* out, std::size_t size)
+{
+    int fd;
+    do {
+        fd = ::open(source, O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int error = errno;
+        throw boost::uuids::entropy_error(error, std::string("open ") + source);
+    }
+    FileDescriptor file(fd);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(file.get(), out + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            throw boost::uuids::entropy_error(error, "read");
+        }
+        // A source that ends would otherwise be read forever.
+        if (n == 0)
+            throw boost::uuids::entropy_error(0, "read");
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+// Built once, at first use, and only read afterwards.
+const uvo::types::vector_t<PolicyEntry>& DefaultSchedules()
+{
+    static const uvo::types::vector_t<PolicyEntry> schedules = [] {
+        uvo::types::vector_t<PolicyEntry> list;
+        PolicyEntry entry;
+        entry.name = u"Default";
+        entry.text = u"All";
+        for (int day = 0; day < 7; ++day)
+            entry.hours.push_back(kEveryHour);
+        list.push_back(std::move(entry));
+        return list;
+    }();
+    return schedules;
+}
+
+const uvo::types::vector_t<PolicyStringList>& DefaultAccessRules()
+{
+    static const uvo::types::vector_t<PolicyStringList> rules = [] {
+        uvo::types::vector_t<PolicyStringList> list;
+        PolicyStringList everyone;
+        everyone.principal = u"\\Everyone";
+        PolicyAccessRule rule;
+        rule.enabled = true;
+        rule.schedule = u"Default";
+        rule.value = 1;
+        everyone.rules.push_back(std::move(rule));
+        list.push_back(std::move(everyone));
+        return list;
+    }();
+    return rules;
+}
+
+} // namespace
+
+PolicyScope::PolicyScope()
+{
+    masks.emplace_back("*");
+}
+
+PolicyScope::PolicyScope(const char16_t* scopeName, const char* scopePath) : PolicyScope()
+{
+    name = scopeName;
+    path = scopePath;
+}
+
+std::string MakeRandomUuidText(const char* randomSource)
+{
+    unsigned char bytes[16];
+    ReadRandomBytes(randomSource, bytes, sizeof bytes);
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);   // variant 10
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);   // version 4
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(36);
+    for (std::size_t i = 0; i < sizeof bytes; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            text.push_back('-');
+        text.push_back(kDigits[bytes[i] >> 4]);
+        text.push_back(kDigits[bytes[i] & 0x0F]);
+    }
+    return text;
+}
+
+PolicySettings::PolicySettings()
+{
+    scanScopes.emplace_back();
+    const std::string id = MakeRandomUuidText();
+    uniqueId.assign_by_traits(id.data(), id.size());
+    exclusions.emplace_back(u"Morvantis internal objects", "/opt/morvantis/zolm/");
+    sharedFolders.emplace_back(u"All shared folders", "AllShared");
+    schedules = DefaultSchedules();
+    accessRules1 = DefaultAccessRules();
+    accessRules2 = DefaultAccessRules();
+    accessRules3 = DefaultAccessRules();
+    accessRules4 = DefaultAccessRules();
+    PolicyPortW https;
+    https.port = 443;
+    encryptedPorts.push_back(std::move(https));
+}
+
+PolicySettings& PolicySettings::operator=(const PolicySettings& other)
+{
+    if (this != &other) {
+        WipeSecrets();
+        PolicySettingsFields::operator=(other);
+    }
+    return *this;
+}
+
+PolicySettings& PolicySettings::operator=(PolicySettings&& other) noexcept
+{
+    if (this != &other) {
+        WipeSecrets();
+        PolicySettingsFields::operator=(std::move(other));
+    }
+    return *this;
+}
+
+PolicySettings::~PolicySettings()
+{
+    WipeSecrets();
+}
+
+void PolicySettings::WipeSecrets() noexcept
+{
+    WipeString(proxyPassword);
+    proxyPassword.clear();
+    WipeString(sensitiveText);
+    sensitiveText.clear();
+}
+
+} // namespace qmx::detail
