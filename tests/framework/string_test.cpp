@@ -605,6 +605,47 @@ TEST(String16Test, AppendOfCopiesRejectsCodesBeyondTheBmp)
     EXPECT_EQ(s.capacity(), 14u);
 }
 
+// Seven units fill the inline buffer exactly; assigned over a string that already has
+// room, the text goes into that room. Flattened, one instance per amount: the optimiser
+// then sees the reserved capacity and the literal together, the shape in which the
+// compiler once warned of a false overread (an error for this file).
+template <std::size_t Reserved>
+__attribute__((flatten)) void AssignSevenUnitsOverReservedRoom(std::size_t expectedCapacity)
+{
+    string16_t s;
+    s.reserve(Reserved);
+    const char16_t* const data = s.data();
+    s = u"1234567";
+    EXPECT_EQ(Text(s), u"1234567") << Reserved;
+    EXPECT_EQ(s.c_str()[7], u'\0') << Reserved;
+    EXPECT_EQ(s.capacity(), expectedCapacity) << Reserved;
+    EXPECT_EQ(s.data(), data) << Reserved;
+    s = u"abc";
+    EXPECT_EQ(Text(s), u"abc") << Reserved;
+    EXPECT_EQ(s.data(), data) << Reserved;
+}
+
+TEST(String16Test, SevenUnitLiteralAssignedOverReservedRoomStaysInPlace)
+{
+    AssignSevenUnitsOverReservedRoom<0>(7);
+    AssignSevenUnitsOverReservedRoom<8>(14);
+    AssignSevenUnitsOverReservedRoom<20>(20);
+
+    // One unit more than the inline buffer takes the first block, which stays when the
+    // text shrinks back.
+    CountingAllocator alloc;
+    string16_t grown{uvo::abi_v1_allocator(&alloc)};
+    grown = u"12345678";
+    EXPECT_EQ(Text(grown), u"12345678");
+    EXPECT_EQ(grown.c_str()[8], u'\0');
+    EXPECT_EQ(grown.capacity(), 14u);
+    EXPECT_EQ(alloc.liveBlocks(), 1u);
+    grown = u"1234567";
+    EXPECT_EQ(Text(grown), u"1234567");
+    EXPECT_FALSE(grown.is_inline());
+    EXPECT_EQ(alloc.allocateCalls(), 1u);
+}
+
 TEST(String16Test, ComparesUnitByUnitAsUnsignedNumbers)
 {
     struct Case {

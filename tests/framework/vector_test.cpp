@@ -643,4 +643,89 @@ TEST_F(StringVectorTest, GrowthHandsStringBlocksOver)
     EXPECT_EQ(v[3].view(), std::string(40, 'd'));
 }
 
+
+// Element types that are still incomplete where the vector is declared: a tree whose
+// node holds its children, and a group declared before the item type it holds, where
+// each item holds a group by value.
+struct TreeNode {
+    int value = 0;
+    vector_t<TreeNode> children;
+};
+
+struct GroupItem;
+struct Group {
+    vector_t<GroupItem> items;
+};
+struct GroupItem {
+    int id = 0;
+    Group nested;
+};
+
+TreeNode MakeTree(int depth, int& next, abi_v1_allocator a)
+{
+    TreeNode node;
+    node.value = next++;
+    node.children = vector_t<TreeNode>(a);
+    if (depth > 1)
+        for (int i = 0; i < 5; ++i)   // past the first capacity, so the nodes are relocated
+            node.children.push_back(MakeTree(depth - 1, next, a));
+    return node;
+}
+
+void Flatten(const TreeNode& node, std::vector<int>& out)
+{
+    out.push_back(node.value);
+    for (const TreeNode& child : node.children)
+        Flatten(child, out);
+}
+
+class RecursiveElementTest : public LeakCheckedTest {};
+
+TEST_F(RecursiveElementTest, TreeOfNodesCopiesDeeplyAndFreesEverything)
+{
+    int next = 0;
+    TreeNode source = MakeTree(3, next, &alloc);
+    std::vector<int> expected;
+    Flatten(source, expected);
+    ASSERT_EQ(expected.size(), 31u);
+
+    TreeNode copy(source);
+    std::vector<int> copied;
+    Flatten(copy, copied);
+    EXPECT_EQ(copied, expected);
+    EXPECT_NE(copy.children[4].children.data(), source.children[4].children.data());
+    EXPECT_EQ(copy.children[4].children.get_allocator().get(), &alloc);
+
+    copy.children[4].children[4].value = -1;
+    copy.children[0].children.clear();
+    std::vector<int> after;
+    Flatten(source, after);
+    EXPECT_EQ(after, expected);
+
+    TreeNode moved(std::move(source));
+    EXPECT_TRUE(source.children.empty());
+    EXPECT_EQ(moved.children.size(), 5u);
+}
+
+TEST_F(RecursiveElementTest, ForwardDeclaredItemHoldingItsGroup)
+{
+    Group outer{vector_t<GroupItem>(&alloc)};
+    for (int id = 1; id <= 6; ++id) {
+        GroupItem item;
+        item.id = id;
+        item.nested.items = vector_t<GroupItem>(&other);
+        item.nested.items.emplace_back().id = 10 * id;
+        outer.items.push_back(std::move(item));
+    }
+    const Group copy = outer;
+    outer.items.erase(outer.items.begin(), outer.items.begin() + 3);
+    ASSERT_EQ(copy.items.size(), 6u);
+    EXPECT_EQ(copy.items[5].id, 6);
+    ASSERT_EQ(copy.items[5].nested.items.size(), 1u);
+    EXPECT_EQ(copy.items[5].nested.items[0].id, 60);
+    EXPECT_EQ(copy.items[5].nested.items.get_allocator().get(), &other);
+    EXPECT_EQ(outer.items[0].id, 4);
+    EXPECT_EQ(outer.items[0].nested.items[0].id, 40);
+}
+
 } // namespace

@@ -334,18 +334,7 @@ public:
             m_data[n] = C();
             return;
         }
-        if (n > max_elements)
-            throw std::length_error(detail::kResizeExtraAtError);
-        const size_type capacity = grown_capacity(n);
-        C* block = allocate_block(capacity);
-        // A source longer than the old capacity cannot lie in the old block, but copying
-        // before freeing costs nothing.
-        std::memcpy(block, source, n * sizeof(C));
-        block[n] = C();
-        retire_block(nullptr);
-        m_data = block;
-        m_size = n;
-        m_capacity = capacity;
+        assign_grow(source, n);
     }
 
     // The source may lie inside this string: the old block is freed only after the copy.
@@ -626,6 +615,24 @@ private:
         other.m_size = 0;
         other.m_capacity = inline_capacity;
         other.m_inline[0] = C();
+    }
+
+    // Out of line: inlined next to a known capacity, the optimiser followed lengths this
+    // path never gets and warned of overreading short literals.
+    __attribute__((noinline)) void assign_grow(const C* source, size_type n)
+    {
+        if (n > max_elements)
+            throw std::length_error(detail::kResizeExtraAtError);
+        const size_type capacity = grown_capacity(n);
+        C* block = allocate_block(capacity);
+        // A source longer than the old capacity cannot lie in the old block, but copying
+        // before freeing costs nothing.
+        std::memcpy(block, source, n * sizeof(C));
+        block[n] = C();
+        retire_block(nullptr);
+        m_data = block;
+        m_size = n;
+        m_capacity = capacity;
     }
 
     __attribute__((noinline)) void append_grow(const C* source, size_type n)

@@ -143,9 +143,6 @@ struct vector_element_copy<basic_string_t<char, Traits, abi_v1_allocator>> {
 
 template <class T, class Alloc = uvo::abi_v1_allocator>
 class vector_t {
-    static_assert(alignof(T) <= alignof(std::max_align_t),
-                  "allocators only promise alignment for ordinary types");
-
 public:
     using value_type = T;
     using allocator_type = Alloc;
@@ -415,8 +412,12 @@ public:
     friend bool operator!=(const vector_t& a, const vector_t& b) { return !(a == b); }
 
 private:
+    // Checked here rather than in the class body so that T may still be incomplete
+    // where a vector_t<T> member is declared.
     T* allocate(size_type n) const
     {
+        static_assert(alignof(T) <= alignof(std::max_align_t),
+                      "allocators only promise alignment for ordinary types");
         void* block = m_allocator.try_allocate_bytes(n * sizeof(T), alignof(T));
         if (!block)
             detail::vector_throw_bad_alloc();
