@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build test bench tsan clean
+.PHONY: deps configure build test bench tsan clean demo
 
 deps:
 	bash scripts/install-deps.sh
@@ -17,10 +17,14 @@ build: configure
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+demo: build
+	bash scripts/demo.sh $(BUILD_DIR)
+
 bench: deps
 	cmake -S . -B $(BUILD_DIR)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOLM_BUILD_TESTS=OFF -DZOLM_BUILD_BENCH=ON
 	cmake --build $(BUILD_DIR)-bench -j $(JOBS)
 	bash scripts/run-benchmarks.sh $(BUILD_DIR)-bench
+	bash scripts/bench-startup.sh $(BUILD_DIR)-bench
 
 tsan: deps
 	cmake -S . -B $(BUILD_DIR)-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOLM_TSAN=ON

@@ -1,5 +1,7 @@
 #include <qmx_common/scoped_service_manager_initializer.h>
 
+#include <qmx_common/product_paths.h>
+
 #include <uvo/rtl/check.h>
 #include <uvo/trace.h>
 
@@ -20,6 +22,9 @@ using uvo::types::string16_t;
 constexpr char kSourceFile[] = "qmx_common/scoped_service_manager_initializer";
 constexpr int kOstrelCheckLine = 43;
 
+// The older system always loads from the product's library directory, whatever
+// directory it is given.
+constexpr const char16_t* kOstrelLibDirectory = paths::kLibraryDirectory16;
 constexpr char16_t kOstrelLoaderModule[] = u"loader.so";
 constexpr char16_t kOstrelParametersModule[] = u"libparams.so";
 constexpr char16_t kServicesModule[] = u"varnelo_services";
@@ -72,11 +77,11 @@ result_t OstrelInitializer::Init(IApplicationInfrastructureLoader* loader, uvo::
 
     app_core::loader::OstrelStartRecord record;
     record.loaderModulePath =
-        service_manager_paths::JoinPath(string16_t(service_manager_paths::kFixedLibDirectory), string16_t(kOstrelLoaderModule));
+        service_manager_paths::JoinPath(string16_t(kOstrelLibDirectory), string16_t(kOstrelLoaderModule));
     record.parametersModule = string16_t(kOstrelParametersModule);
 
     if (::setenv(service_manager_paths::kPluginsPathVariable,
-                 WithoutTrailingSlashes(service_manager_paths::kFixedLibDirectory).c_str(), 1) != 0)
+                 WithoutTrailingSlashes(kOstrelLibDirectory).c_str(), 1) != 0)
         return uvo::errors::eOutOfMemory;   // `steps` let the loader go
 
     if (!m_loader)

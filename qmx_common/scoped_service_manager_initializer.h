@@ -31,8 +31,6 @@ extern void* g_groot;
 
 namespace service_manager_paths {
 
-// The older system always loads from here, whatever library directory it is given.
-constexpr char16_t kFixedLibDirectory[] = u"/opt/morvantis/zolm/lib64/";
 constexpr char kPluginsPathVariable[] = "ZQ_PLUGINS_PATH";
 
 // The directory, "/" unless the directory is empty or already ends in one, the name.

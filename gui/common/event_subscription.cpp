@@ -97,8 +97,9 @@ result_t EventSubscription::Subscribe(uvo::IServiceLocator* remoteSl, IGuiEventR
             // Nobody would ever take the events of a registration left behind: they would
             // pile up in the queue for the rest of the process.
             m_running.store(false);
-            if (UVO_FAILED(m_eventSubscriber->Unsubscribe(this)))
+            if (UVO_FAILED(m_eventSubscriber->Unsubscribe(this))) {
                 UVO_TRACE(GetTracer(), uvo::trace_level::error) << kSubscribeSignature << "Cannot unsubscribe";
+            }
             m_eventSubscriber.reset();
             return result;
         }
@@ -119,8 +120,9 @@ result_t EventSubscription::Unsubscribe()
         } catch (...) {
             uvo::HandleCurrentException(GetTracer(), nullptr);
         }
-        if (!unsubscribed)
+        if (!unsubscribed) {
             UVO_TRACE(GetTracer(), uvo::trace_level::error) << kUnsubscribeSignature << "Cannot unsubscribe";
+        }
         m_eventSubscriber.reset();
     }
 

@@ -54,6 +54,9 @@ public:
 
     int RunThread();
 
+    // Whether a delivery thread exists. For the owner's thread only.
+    bool IsSubscribed() const noexcept { return m_thread.IsCreated(); }
+
     // The service is given the pointer directly; nothing is handed out here.
     result_t QueryInterface(uvo::iid_t iid, void** object) override;
     result_t OnMessageReceive(const qmx::Event& event) override;

@@ -104,7 +104,7 @@ public:
     FakeGrootProvider* groot = nullptr;
 };
 
-struct Fixture : ::testing::Test {
+struct ServiceManagerInitializer : ::testing::Test {
     result_t InitLikeTheProgram(ScopedServiceManagerInitializer& initializer, bool extendedMode = false)
     {
         return initializer.Init(&locator, &loader, extendedMode, U16(u"zolm-gui_settings.kvdb"),
@@ -120,7 +120,7 @@ struct Fixture : ::testing::Test {
     RecordingLoader loader;
 };
 
-TEST_F(Fixture, ProgramCallHandsTheLoaderTheExpectedRecord)
+TEST_F(ServiceManagerInitializer, ProgramCallHandsTheLoaderTheExpectedRecord)
 {
     {
         ScopedServiceManagerInitializer initializer(false);
@@ -152,7 +152,7 @@ TEST_F(Fixture, ProgramCallHandsTheLoaderTheExpectedRecord)
     EXPECT_TRUE(tracer.Messages().empty());
 }
 
-TEST_F(Fixture, SwitchOnSetsBitsTwoAndThree)
+TEST_F(ServiceManagerInitializer, SwitchOnSetsBitsTwoAndThree)
 {
     ScopedServiceManagerInitializer initializer(false);
     ASSERT_EQ(InitLikeTheProgram(initializer, true), uvo::sOk);
@@ -196,7 +196,7 @@ TEST(ServiceManagerPaths, ModulePathPrefixesTheLastComponent)
         EXPECT_EQ(U8(qmx::service_manager_paths::BuildModulePath(U16(c.directory), U16(c.module))), c.path);
 }
 
-TEST_F(Fixture, StorageDirectoryWithoutSlashStillGetsOne)
+TEST_F(ServiceManagerInitializer, StorageDirectoryWithoutSlashStillGetsOne)
 {
     ScopedServiceManagerInitializer initializer(false);
     ASSERT_EQ(initializer.Init(&locator, &loader, false, U16(u"s.kvdb"), U16(u"d.kvdb"), U16(u"m.esm"), U16(u"/lib"),
@@ -209,7 +209,7 @@ TEST_F(Fixture, StorageDirectoryWithoutSlashStillGetsOne)
     EXPECT_FALSE(loader.settings->saveData);
 }
 
-TEST_F(Fixture, FailedStartReturnsItsCodeAndStopsNothing)
+TEST_F(ServiceManagerInitializer, FailedStartReturnsItsCodeAndStopsNothing)
 {
     loader.startResult = uvo::errors::eAccessDenied;
     {
@@ -220,13 +220,13 @@ TEST_F(Fixture, FailedStartReturnsItsCodeAndStopsNothing)
     EXPECT_TRUE(tracer.Messages().empty());
 }
 
-TEST_F(Fixture, InitializerNeverInitialisedCallsNoLoaderOperation)
+TEST_F(ServiceManagerInitializer, InitializerNeverInitialisedCallsNoLoaderOperation)
 {
     { ScopedServiceManagerInitializer initializer(true); }
     EXPECT_TRUE(loader.calls.empty());
 }
 
-TEST_F(Fixture, MissingLoaderIsRefused)
+TEST_F(ServiceManagerInitializer, MissingLoaderIsRefused)
 {
     ScopedServiceManagerInitializer initializer(false);
     EXPECT_EQ(initializer.Init(&locator, nullptr, false, U16(u"s"), U16(u"d"), U16(u"m"), U16(u"/lib/"), U16(u"/s/"),
@@ -234,7 +234,7 @@ TEST_F(Fixture, MissingLoaderIsRefused)
               uvo::errors::eInvalidArgument);
 }
 
-TEST_F(Fixture, OlderSystemStartsFirstAndStopsLast)
+TEST_F(ServiceManagerInitializer, OlderSystemStartsFirstAndStopsLast)
 {
     locator.tracer = &tracer;
     locator.groot = &groot;
@@ -260,7 +260,7 @@ TEST_F(Fixture, OlderSystemStartsFirstAndStopsLast)
     qmx::g_groot = nullptr;
 }
 
-TEST_F(Fixture, FailingOlderSystemLeavesTheServiceManagerAlone)
+TEST_F(ServiceManagerInitializer, FailingOlderSystemLeavesTheServiceManagerAlone)
 {
     locator.tracer = &tracer;
     loader.legacyResult = uvo::errors::eUnspecified;
@@ -277,7 +277,7 @@ TEST_F(Fixture, FailingOlderSystemLeavesTheServiceManagerAlone)
               "(UVO_SUCCEEDED(_result)) failed: result = 0x8000004b (Unspecified error)Cannot initialize ostrel");
 }
 
-TEST_F(Fixture, MissingRootProviderStopsTheOlderSystemAtOnce)
+TEST_F(ServiceManagerInitializer, MissingRootProviderStopsTheOlderSystemAtOnce)
 {
     locator.tracer = &tracer;   // no groot provider
     {
@@ -291,7 +291,7 @@ TEST_F(Fixture, MissingRootProviderStopsTheOlderSystemAtOnce)
     EXPECT_EQ(loader.calls.size(), 2u);
 }
 
-TEST_F(Fixture, FailingRootProviderIsReportedWithItsCode)
+TEST_F(ServiceManagerInitializer, FailingRootProviderIsReportedWithItsCode)
 {
     locator.groot = &groot;   // and no tracer: Init works the same, silently
     groot.result = uvo::errors::eNotFound;

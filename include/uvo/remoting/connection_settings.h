@@ -24,6 +24,7 @@ struct ConnectionSettings {
     types::string8_t address;
 };
 
+static_assert(sizeof(optional_t<std::uint32_t>) == 8, "an optional value and its flag byte take 8 bytes");
 static_assert(offsetof(ConnectionSettings, callTimeoutMs) == 0, "layout");
 static_assert(offsetof(ConnectionSettings, maxMessageSize) == 8, "layout");
 static_assert(offsetof(ConnectionSettings, reserved) == 16, "layout");

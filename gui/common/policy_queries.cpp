@@ -1,0 +1,72 @@
+#include <gui/common/policy_queries.h>
+
+#include <gui/vrek_gui.h>
+
+#include <types/services/policy_provider.h>
+
+namespace qmx {
+namespace gui {
+
+namespace policy {
+
+namespace {
+
+// The policy query with a record of its own; the record is built and dropped each time.
+result_t QueryPolicy(qmx::QmxPolicy::PolicyType& policyType)
+{
+    const auto& instance = VrekGuiApp::GetInstance();
+    if (!instance)
+        throw uvo::RuntimeError("gui/common/policy_queries.cpp", 19,
+                                uvo::types::string16_t(u"No connection to product"));
+    const uvo::objptr_t<qmx::IPolicyManager> manager =
+        instance->GetRemoteInterfaceImpl(static_cast<qmx::IPolicyManager*>(nullptr));
+    qmx::QmxPolicy policy;
+    const result_t result = manager->GetPolicy(policy);
+    policyType = policy.policyType;
+    return result;
+}
+
+} // namespace
+
+result_t IsUserManageTasksAllowed(bool& allowUserManageLocalTasks, bool& allowUserManageGroupTasks)
+{
+    UVO_TRACE(GetTracer(), uvo::trace_level::detail)
+        << "result_t qmx::gui::policy::IsUserManageTasksAllowed(bool&, bool&)" << "(..., ...)";
+    try {
+        const auto& instance = VrekGuiApp::GetInstance();
+        if (!instance)
+            return uvo::errors::eUnspecified;
+        const uvo::objptr_t<qmx::IPolicyProvider> provider =
+            instance->GetRemoteInterfaceImpl(static_cast<qmx::IPolicyProvider*>(nullptr));
+        if (!provider)
+            return uvo::errors::eUnspecified;
+        return provider->GetTaskManagementRights(allowUserManageLocalTasks, allowUserManageGroupTasks);
+    } catch (...) {
+        return uvo::errors::eUnspecified;
+    }
+}
+
+bool IsUnderPolicy()
+{
+    UVO_TRACE(GetTracer(), uvo::trace_level::detail) << "bool qmx::gui::policy::IsUnderPolicy()" << "()";
+    qmx::QmxPolicy::PolicyType policyType = 0;
+    return QueryPolicy(policyType) == uvo::sOk;
+}
+
+bool IsWUNUnderPolicy()
+{
+    UVO_TRACE(GetTracer(), uvo::trace_level::detail) << "bool qmx::gui::policy::IsWUNUnderPolicy()" << "()";
+    return IsUnderPolicy();
+}
+
+qmx::QmxPolicy::PolicyType GetPolicyType()
+{
+    UVO_TRACE(GetTracer(), uvo::trace_level::detail)
+        << "qmx::QmxPolicy::PolicyType qmx::gui::policy::GetPolicyType()" << "()";
+    qmx::QmxPolicy::PolicyType policyType = 0;
+    return QueryPolicy(policyType) == uvo::sOk ? policyType : 0;
+}
+
+} // namespace policy
+} // namespace gui
+} // namespace qmx

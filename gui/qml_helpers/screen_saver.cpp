@@ -1,0 +1,95 @@
+#include <gui/qml_helpers/screen_saver.h>
+
+#include <gui/qml_helpers/text_tools.h>
+#include <gui/vrek_gui.h>
+
+#include <uvo/rtl/error_handling.h>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QQuickWindow>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qmx {
+namespace tools {
+
+namespace {
+
+bool WriteAll(int fd, const QByteArray& data)
+{
+    const char* p = data.constData();
+    qint64 left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+ScreenSaver::ScreenSaver(QObject* parent) : QObject(parent)
+{
+    qRegisterMetaType<QQuickWindow*>("QQuickWindow*");
+}
+
+bool ScreenSaver::SavePicture(const QImage& image, const QString& path)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return false;
+
+    // The name is predictable and the directory usually shared: never follow a planted
+    // link, never write into somebody else's file.
+    const QByteArray nativePath = QFile::encodeName(path);
+    const int fd = ::open(nativePath.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool written = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && ::ftruncate(fd, 0) == 0)
+        written = WriteAll(fd, data);
+    ::close(fd);
+    return written;
+}
+
+void ScreenSaver::TakeScreenshot(QQuickWindow* quickWindow)
+{
+    try {
+        UVO_TRACE(qmx::gui::GetTracer(), uvo::trace_level::detail) << "TakeScreenshot";
+        if (!quickWindow)
+            return;
+        const QString name = QStringLiteral("screen-") +
+                             QString::fromStdString(qmx::utils::DateToString(std::time(nullptr), "%Y-%m-%d %H:%M:%S")) +
+                             QStringLiteral(".png");
+        const QString directory = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+        const QString path = QDir(directory).absoluteFilePath(name);
+        if (!SavePicture(quickWindow->grabWindow(), path)) {
+            UVO_TRACE(qmx::gui::GetTracer(), uvo::trace_level::warning)
+                << "TakeScreenshot" << " cannot save " << path.toStdString();
+        }
+    } catch (...) {
+        uvo::HandleCurrentException(qmx::gui::GetTracer(), "TakeScreenshot");
+    }
+}
+
+} // namespace tools
+} // namespace qmx

@@ -1,0 +1,97 @@
+#include <gui/qml_helpers/url_helper.h>
+
+#include <gui/vrek_gui.h>
+
+#include <uvo/rtl/error_handling.h>
+
+#include <QByteArray>
+#include <QDesktopServices>
+#include <QUrl>
+
+#include <stdexcept>
+
+namespace qmx {
+namespace tools {
+
+namespace {
+
+constexpr char kRedirectHost[] = "https://go.morvantis.com";
+constexpr char kLinkTemplate[] = "https://go.morvantis.com/?hl=%1&version=%2&pid=%3&link=%4";
+constexpr char kProductId[] = "ZOLM";
+constexpr char kLinkVersion[] = "3.3.99";
+constexpr char kFontconfigFile[] = "FONTCONFIG_FILE";
+
+struct LinkTexts {
+    QString linkTemplate;
+    QString language;
+    QString productId;
+    QString version;
+};
+
+const LinkTexts& Texts()
+{
+    static const LinkTexts texts = [] {
+        const auto& instance = qmx::gui::VrekGuiApp::GetInstance();
+        if (!instance)
+            throw std::runtime_error("no application object");
+        return LinkTexts{QString::fromLatin1(kLinkTemplate), QString::fromStdString(instance->GetUiLanguage()),
+                         QString::fromLatin1(kProductId), QString::fromLatin1(kLinkVersion)};
+    }();
+    return texts;
+}
+
+} // namespace
+
+namespace detail {
+
+QString BuildInterceptorLink(const QString& linkName, const QString& language)
+{
+    // One pass: placeholder-like text inside the arguments stays as it is.
+    return QString::fromLatin1(kLinkTemplate)
+        .arg(language, QString::fromLatin1(kLinkVersion), QString::fromLatin1(kProductId), linkName);
+}
+
+} // namespace detail
+
+QString GetInterceptorLink(const QString& linkName)
+{
+    try {
+        const LinkTexts& texts = Texts();
+        const QString url = texts.linkTemplate.arg(texts.language, texts.version, texts.productId, linkName);
+        UVO_TRACE(qmx::gui::GetTracer(), uvo::trace_level::info)
+            << "GetInterceptorLink" << " link:" << url.toStdString();
+        return url;
+    } catch (...) {
+        UVO_TRACE(qmx::gui::GetTracer(), uvo::trace_level::error)
+            << "GetInterceptorLink" << " failed to get correct link, this link leads to " << kRedirectHost;
+        return QString::fromLatin1(kLinkTemplate);
+    }
+}
+
+UrlHelper::UrlHelper(QObject* parent) : QObject(parent) {}
+
+void UrlHelper::OpenUrlExternally(const QString& linkName)
+{
+    try {
+        UVO_TRACE(qmx::gui::GetTracer(), uvo::trace_level::detail) << "OpenUrlExternally";
+        // The browser must not inherit this program's font configuration.
+        const bool hadFontconfig = qEnvironmentVariableIsSet(kFontconfigFile);
+        const QByteArray fontconfig = qgetenv(kFontconfigFile);
+        if (hadFontconfig && !qunsetenv(kFontconfigFile)) {
+            UVO_TRACE(qmx::gui::GetTracer(), uvo::trace_level::warning)
+                << " failed to unset FONTCONFIG_FILE environment variable";
+        }
+
+        QDesktopServices::openUrl(QUrl(GetInterceptorLink(linkName), QUrl::StrictMode));
+
+        if (!fontconfig.isEmpty() && !qputenv(kFontconfigFile, fontconfig)) {
+            UVO_TRACE(qmx::gui::GetTracer(), uvo::trace_level::warning)
+                << " failed to return FONTCONFIG_FILE environment variable";
+        }
+    } catch (...) {
+        uvo::HandleCurrentException(qmx::gui::GetTracer(), "OpenUrlExternally");
+    }
+}
+
+} // namespace tools
+} // namespace qmx

@@ -1,0 +1,152 @@
+// The Qt side of the application object: translation, QML types, the product connection,
+// the engine with its context properties, and the event loop.
+
+#include <gui/vrek_gui.h>
+
+#include <gui/common/product_connection.h>
+#include <gui/common/user_role.h>
+#include <gui/qml_helpers/cursor_pos_provider.h>
+#include <gui/qml_helpers/screen_saver.h>
+#include <gui/qml_helpers/url_helper.h>
+
+#include <qmx_common/product_paths.h>
+
+#include <QApplication>
+#include <QIcon>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QTranslator>
+#include <QUrl>
+#include <QtQml>
+
+#include <memory>
+#include <stdexcept>
+
+// Resources of a static library must be pulled in by name.
+static void InitShellResources()
+{
+    Q_INIT_RESOURCE(zolm_shell);
+}
+
+namespace qmx {
+namespace gui {
+
+namespace {
+
+constexpr char kTrayOnlyArgument[] = "--tray-only";
+
+QUrl FontsSingletonUrl(const QString& language)
+{
+    if (language.startsWith(QLatin1String("ja")))
+        return QUrl(QStringLiteral("qrc:/FontsJA.qml"));
+    if (language.startsWith(QLatin1String("zh")))
+        return QUrl(QStringLiteral("qrc:/FontsZH.qml"));
+    return QUrl(QStringLiteral("qrc:/Fonts.qml"));
+}
+
+void RegisterQmlTypes(const QUrl& fontsUrl)
+{
+    qmlRegisterSingletonType(fontsUrl, "zq.customFonts", 1, 0, "RobotoFonts");
+    UserRole::RegisterQmlType();
+}
+
+} // namespace
+
+bool HasTrayOnlyArgument(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] && qstrcmp(argv[i], kTrayOnlyArgument) == 0)
+            return true;
+    return false;
+}
+
+int VrekGuiApp::RunQtGui()
+{
+    UVO_TRACE(m_tracer, uvo::trace_level::info) << "RunQtGui";
+
+    std::unique_ptr<QTranslator> translator;
+    std::unique_ptr<QString> applicationName;
+    std::unique_ptr<QUrl> fontsUrl;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    std::unique_ptr<qmx::tools::ScreenSaver> screenSaver;
+    std::unique_ptr<qmx::tools::UrlHelper> urlHelper;
+    std::unique_ptr<qmx::tools::CursorPosProvider> cursorPosProvider;
+
+    // Models go with the engine, before the connection they ask for the locator.
+    const auto tearDown = [&]() noexcept {
+        cursorPosProvider.reset();
+        urlHelper.reset();
+        screenSaver.reset();
+        engine.reset();
+        ProductConnection* connection = m_productConnection;
+        m_productConnection = nullptr;
+        delete connection;
+        fontsUrl.reset();
+        applicationName.reset();
+        translator.reset();
+    };
+
+    try {
+        InitShellResources();
+
+        translator = std::make_unique<QTranslator>();
+        const QString directory = QString::fromLatin1(paths::kTranslationsDirectory);
+        bool loaded = translator->load(m_language, directory);
+        if (!loaded) {
+            m_language = QStringLiteral("en");
+            loaded = translator->load(m_language, directory);
+        }
+        if (loaded) {
+            QCoreApplication::installTranslator(translator.get());
+            UVO_TRACE(m_tracer, uvo::trace_level::info) << "lang " << m_language.toStdString() << " is loaded";
+        }
+
+        QString name = qtTrId("Not-localized-application-name");
+        if (name.contains(QLatin1String("%1")))
+            name = name.arg(QStringLiteral("3.3"));
+        applicationName = std::make_unique<QString>(name);
+        QCoreApplication::setApplicationName(*applicationName);
+        QGuiApplication::setApplicationDisplayName(*applicationName);
+        QCoreApplication::setApplicationVersion(QStringLiteral("3.3.99.50"));
+        QCoreApplication::setOrganizationName(qtTrId("Morvantis copyright"));
+        QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icon-q")));
+
+        fontsUrl = std::make_unique<QUrl>(FontsSingletonUrl(m_language));
+        RegisterQmlTypes(*fontsUrl);
+
+        if (!m_startupData)
+            throw std::invalid_argument("no start-up configuration");
+        delete m_productConnection;
+        m_productConnection = nullptr;
+        m_productConnection = new ProductConnection(m_sl, *m_startupData, nullptr);
+
+        if (HasTrayOnlyArgument(*m_argc, m_argv))
+            m_isTrayOnly = true;
+
+        engine = std::make_unique<QQmlApplicationEngine>();
+        screenSaver = std::make_unique<qmx::tools::ScreenSaver>();
+        urlHelper = std::make_unique<qmx::tools::UrlHelper>();
+        cursorPosProvider = std::make_unique<qmx::tools::CursorPosProvider>();
+        QQmlContext* context = engine->rootContext();
+        context->setContextProperty(QStringLiteral("serviceConnection"), m_productConnection);
+        context->setContextProperty(QStringLiteral("screenSaver"), screenSaver.get());
+        context->setContextProperty(QStringLiteral("urlHelper"), urlHelper.get());
+        context->setContextProperty(QStringLiteral("isTrayOnly"), m_isTrayOnly);
+        context->setContextProperty(QStringLiteral("mousePosition"), cursorPosProvider.get());
+        context->setContextProperty(QStringLiteral("onlineHelpLink"), QStringLiteral("online_help&helpid=index"));
+        context->setContextProperty(QStringLiteral("language"), m_language);
+
+        engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
+
+        const int exitCode = QApplication::exec();
+        tearDown();
+        return exitCode == 0 ? 0 : 1;
+    } catch (...) {
+        UVO_TRACE(m_tracer, uvo::trace_level::error) << "RunQtGui" << "unknown exception";
+        tearDown();
+        return 1;
+    }
+}
+
+} // namespace gui
+} // namespace qmx

@@ -1,0 +1,300 @@
+#include "service_core.h"
+
+#include "service_session.h"
+
+#include <uvo/posix/result.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+
+namespace product_service {
+
+result_t ServiceGoneResult() noexcept
+{
+    return uvo::posix::ResultCodeFromSystemError(ECONNRESET);
+}
+
+std::shared_ptr<ServiceCore> ServiceCore::Create(ServiceState state)
+{
+    std::vector<qmx::Event> initial = std::move(state.initialEvents);
+    state.initialEvents.clear();
+    std::shared_ptr<ServiceCore> core(new ServiceCore(std::move(state)));
+    core->m_publisher = std::thread([raw = core.get()] { raw->PublisherLoop(); });
+    for (auto& event : initial)
+        core->PushEvent(std::move(event));
+    return core;
+}
+
+ServiceCore::ServiceCore(ServiceState state) : m_state(std::move(state)) {}
+
+ServiceCore::~ServiceCore()
+{
+    Stop();
+}
+
+void ServiceCore::SetDefaultRole(std::uint32_t role)
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    m_state.defaultRole = role;
+}
+
+void ServiceCore::SetRoleFor(uid_t uid, std::uint32_t role)
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    m_state.roles[uid] = role;
+}
+
+void ServiceCore::SetPolicy(bool inForce, std::uint32_t policyType)
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    m_state.policyInForce = inForce;
+    m_state.policyType = policyType;
+}
+
+void ServiceCore::SetTaskManagementRights(bool local, bool group)
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    m_state.allowUserManageLocalTasks = local;
+    m_state.allowUserManageGroupTasks = group;
+}
+
+void ServiceCore::SetAppInfo(const qmx::AppInfo& info)
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    m_state.appInfo = info;
+}
+
+std::uint64_t ServiceCore::PushEvent(qmx::Event event)
+{
+    std::uint64_t id;
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(m_eventsMutex);
+        if (event.id == 0)
+            event.id = m_nextEventId;
+        m_nextEventId = std::max(m_nextEventId, event.id + 1);
+        id = event.id;
+        if (m_publisherStopping)
+            return id;
+        wake = m_events.empty();
+        m_events.push_back(std::move(event));
+    }
+    // The publisher waits only for an empty queue.
+    if (wake)
+        m_eventsReady.notify_one();
+    return id;
+}
+
+void ServiceCore::FailNextCall(const std::string& operation, result_t code)
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    m_failures[operation].push_back(code);
+}
+
+void ServiceCore::HoldNextCall(const std::string& operation)
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    ++m_holds[operation];
+}
+
+void ServiceCore::ReleaseHeldCalls()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        ++m_holdGeneration;
+    }
+    m_holdChanged.notify_all();
+}
+
+bool ServiceCore::WaitForHeldCall(std::uint32_t timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_stateMutex);
+    return m_holdChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_heldWaiting > 0; });
+}
+
+void ServiceCore::Stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        m_stopped = true;
+        ++m_holdGeneration;
+    }
+    m_holdChanged.notify_all();
+
+    std::vector<Subscription> dropped;
+    {
+        std::unique_lock<std::mutex> lock(m_eventsMutex);
+        m_publisherStopping = true;
+        m_events.clear();
+        dropped.swap(m_subscriptions);
+        m_eventsReady.notify_all();
+        if (std::this_thread::get_id() != m_publisherId)
+            m_deliveryDone.wait(lock, [&] { return m_delivering == nullptr; });
+    }
+    if (m_publisher.joinable()) {
+        if (m_publisher.get_id() == std::this_thread::get_id())
+            m_publisher.detach();
+        else
+            m_publisher.join();
+    }
+    // Receivers are let go with no lock held: their destruction may call back.
+    dropped.clear();
+}
+
+bool ServiceCore::IsStopped() const
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    return m_stopped;
+}
+
+std::size_t ServiceCore::SubscriberCount() const
+{
+    std::lock_guard<std::mutex> lock(m_eventsMutex);
+    return m_subscriptions.size();
+}
+
+result_t ServiceCore::OpenSession(const ClientIdentity& client, uvo::IServiceLocator** session)
+{
+    if (!session)
+        return uvo::errors::eInvalidArgument;
+    if (IsStopped())
+        return ServiceGoneResult();
+    return ServiceSession::Create(shared_from_this(), client, session);
+}
+
+result_t ServiceCore::EnterCall(const char* operation)
+{
+    std::unique_lock<std::mutex> lock(m_stateMutex);
+    if (m_stopped)
+        return ServiceGoneResult();
+    auto hold = m_holds.find(operation);
+    if (hold != m_holds.end() && hold->second > 0) {
+        --hold->second;
+        const std::uint64_t generation = m_holdGeneration;
+        ++m_heldWaiting;
+        m_holdChanged.notify_all();
+        m_holdChanged.wait(lock, [&] { return m_holdGeneration != generation; });
+        --m_heldWaiting;
+        if (m_stopped)
+            return ServiceGoneResult();
+    }
+    auto failure = m_failures.find(operation);
+    if (failure != m_failures.end() && !failure->second.empty()) {
+        const result_t code = failure->second.front();
+        failure->second.pop_front();
+        return code;
+    }
+    return uvo::sOk;
+}
+
+std::uint32_t ServiceCore::RoleOf(uid_t uid) const
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    auto it = m_state.roles.find(uid);
+    return it != m_state.roles.end() ? it->second : m_state.defaultRole;
+}
+
+ServiceState ServiceCore::Snapshot() const
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    return m_state;
+}
+
+bool ServiceCore::FilterAccepts(const qmx::EventFilter& filter, std::uint32_t type) noexcept
+{
+    const auto contains = [type](const uvo::types::vector_t<std::uint32_t>& list) {
+        return std::find(list.begin(), list.end(), type) != list.end();
+    };
+    return (filter.eventTypes.empty() || contains(filter.eventTypes)) && !contains(filter.defaultEventTypes);
+}
+
+result_t ServiceCore::Subscribe(qmx::IRemoteEventsReceiver* receiver, const qmx::EventFilter& filter)
+{
+    if (!receiver)
+        return uvo::errors::eInvalidArgument;
+    Subscription subscription;
+    subscription.receiver = receiver;
+    subscription.eventTypes.assign(filter.eventTypes.begin(), filter.eventTypes.end());
+    subscription.excludedTypes.assign(filter.defaultEventTypes.begin(), filter.defaultEventTypes.end());
+    std::lock_guard<std::mutex> lock(m_eventsMutex);
+    if (m_publisherStopping)
+        return ServiceGoneResult();
+    for (const auto& existing : m_subscriptions)
+        if (existing.receiver.get() == receiver)
+            return uvo::errors::eAlreadyDone;
+    subscription.serial = m_nextSerial++;
+    m_subscriptions.push_back(std::move(subscription));
+    return uvo::sOk;
+}
+
+result_t ServiceCore::Unsubscribe(qmx::IRemoteEventsReceiver* receiver)
+{
+    uvo::objptr_t<qmx::IRemoteEventsReceiver> removed;
+    {
+        std::unique_lock<std::mutex> lock(m_eventsMutex);
+        auto it = std::find_if(m_subscriptions.begin(), m_subscriptions.end(),
+                               [&](const Subscription& s) { return s.receiver.get() == receiver; });
+        if (it == m_subscriptions.end())
+            return uvo::errors::eNotFound;
+        removed = std::move(it->receiver);
+        m_subscriptions.erase(it);
+        if (std::this_thread::get_id() != m_publisherId)
+            m_deliveryDone.wait(lock, [&] { return m_delivering != receiver; });
+    }
+    return uvo::sOk;
+}
+
+// Receivers are used without a reference of their own: a subscription holds one, and
+// Unsubscribe and Stop wait for the delivery under way before they let it go.
+void ServiceCore::PublisherLoop() noexcept
+{
+    std::unique_lock<std::mutex> lock(m_eventsMutex);
+    m_publisherId = std::this_thread::get_id();
+    std::deque<qmx::Event> batch;
+    // With the subscription's serial, so that a receiver that went and another that came
+    // at the same address are not mixed up.
+    std::vector<std::pair<qmx::IRemoteEventsReceiver*, std::uint64_t>> targets;
+    for (;;) {
+        m_eventsReady.wait(lock, [&] { return m_publisherStopping || !m_events.empty(); });
+        if (m_publisherStopping)
+            return;
+        batch.swap(m_events);
+        while (!batch.empty() && !m_publisherStopping) {
+            const qmx::Event event = std::move(batch.front());
+            batch.pop_front();
+            // The subscribers of this moment, in subscription order.
+            targets.clear();
+            for (const auto& s : m_subscriptions) {
+                const bool listed = s.eventTypes.empty() ||
+                                    std::find(s.eventTypes.begin(), s.eventTypes.end(), event.type) != s.eventTypes.end();
+                const bool excluded =
+                    std::find(s.excludedTypes.begin(), s.excludedTypes.end(), event.type) != s.excludedTypes.end();
+                if (listed && !excluded)
+                    targets.emplace_back(s.receiver.get(), s.serial);
+            }
+            for (const auto& [target, serial] : targets) {
+                if (m_publisherStopping)
+                    break;
+                // One that unsubscribed meanwhile is skipped.
+                const bool stillSubscribed =
+                    std::any_of(m_subscriptions.begin(), m_subscriptions.end(),
+                                [&, serial = serial](const Subscription& s) { return s.serial == serial; });
+                if (!stillSubscribed)
+                    continue;
+                m_delivering = target;
+                lock.unlock();
+                try {
+                    target->OnMessageReceive(event);
+                } catch (...) {
+                }
+                lock.lock();
+                m_delivering = nullptr;
+                m_deliveryDone.notify_all();
+            }
+        }
+        batch.clear();
+    }
+}
+
+} // namespace product_service

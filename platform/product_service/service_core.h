@@ -1,0 +1,141 @@
+#pragma once
+// The product service's state and behaviour, shared by the daemon (which serves it over
+// the socket) and by the in-process connection that tests use.
+//
+// Clients reach it through sessions: one service locator per client identity, from which
+// the interface objects are fetched. Events are pushed by a publisher thread of the
+// core, never from inside a call. The control operations (role, policy, events, failure
+// injection, stop) are what tests and the daemon's scenario steer it with.
+
+#include <types/app_info.h>
+#include <types/event.h>
+#include <types/services/event_subscriber.h>
+
+#include <uvo/result.h>
+#include <uvo/rtl/objptr.h>
+#include <uvo/service_locator.h>
+
+#include <sys/types.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace product_service {
+
+namespace role {
+constexpr std::uint32_t kNone = 0;
+constexpr std::uint32_t kAdmin = 1;
+constexpr std::uint32_t kUser = 2;
+constexpr std::uint32_t kAuditor = 4;
+} // namespace role
+
+struct ClientIdentity {
+    uid_t uid = static_cast<uid_t>(-1);
+    pid_t pid = 0;
+};
+
+struct TaskRights {
+    bool canStart = true;
+    bool canStop = true;
+};
+
+struct ServiceState {
+    std::uint32_t defaultRole = role::kAdmin;
+    std::map<uid_t, std::uint32_t> roles;
+    bool policyInForce = false;
+    std::uint32_t policyType = 0;
+    std::vector<std::string> policyTexts;
+    bool allowUserManageLocalTasks = true;
+    bool allowUserManageGroupTasks = true;
+    std::map<std::u16string, TaskRights> taskRights;   // tasks not listed may be started and stopped
+    qmx::AppInfo appInfo;
+    // Pushed once the service is up.
+    std::vector<qmx::Event> initialEvents;
+};
+
+// The result of every call once the service has stopped: what a client sees of a
+// service that went away.
+result_t ServiceGoneResult() noexcept;
+
+class ServiceCore : public std::enable_shared_from_this<ServiceCore> {
+public:
+    static std::shared_ptr<ServiceCore> Create(ServiceState state = {});
+    ~ServiceCore();
+    ServiceCore(const ServiceCore&) = delete;
+    ServiceCore& operator=(const ServiceCore&) = delete;
+
+    // --- control ------------------------------------------------------------------------
+    void SetDefaultRole(std::uint32_t role);
+    void SetRoleFor(uid_t uid, std::uint32_t role);
+    void SetPolicy(bool inForce, std::uint32_t policyType);
+    void SetTaskManagementRights(bool local, bool group);
+    void SetAppInfo(const qmx::AppInfo& info);
+    // Queues the event for the subscribers; an id of 0 is replaced by the next free one.
+    // Returns the event's id.
+    std::uint64_t PushEvent(qmx::Event event);
+    // The next call of `operation` (its name, such as "GetCurrentUserRole") fails with
+    // `code` instead of running.
+    void FailNextCall(const std::string& operation, result_t code);
+    // The next call of `operation` waits until ReleaseHeldCalls or Stop; a stop makes it
+    // fail as a call to a vanished service does.
+    void HoldNextCall(const std::string& operation);
+    void ReleaseHeldCalls();
+    // True once a held call is waiting.
+    bool WaitForHeldCall(std::uint32_t timeoutMs);
+    // Every call fails from now on and subscribers are dropped. Idempotent.
+    void Stop();
+    bool IsStopped() const;
+    std::size_t SubscriberCount() const;
+
+    // --- for the interface objects and the transports -----------------------------------
+    result_t OpenSession(const ClientIdentity& client, uvo::IServiceLocator** session);
+    // Every operation starts here: the stop, an injected failure or a hold apply.
+    result_t EnterCall(const char* operation);
+    std::uint32_t RoleOf(uid_t uid) const;
+    ServiceState Snapshot() const;
+    result_t Subscribe(qmx::IRemoteEventsReceiver* receiver, const qmx::EventFilter& filter);
+    result_t Unsubscribe(qmx::IRemoteEventsReceiver* receiver);
+
+    static bool FilterAccepts(const qmx::EventFilter& filter, std::uint32_t type) noexcept;
+
+private:
+    struct Subscription {
+        std::uint64_t serial = 0;
+        uvo::objptr_t<qmx::IRemoteEventsReceiver> receiver;
+        std::vector<std::uint32_t> eventTypes;
+        std::vector<std::uint32_t> excludedTypes;
+    };
+
+    explicit ServiceCore(ServiceState state);
+    void PublisherLoop() noexcept;
+
+    mutable std::mutex m_stateMutex;
+    ServiceState m_state;
+    std::map<std::string, std::deque<result_t>> m_failures;
+    std::map<std::string, int> m_holds;
+    int m_heldWaiting = 0;
+    std::uint64_t m_holdGeneration = 0;
+    std::condition_variable m_holdChanged;
+    bool m_stopped = false;
+
+    mutable std::mutex m_eventsMutex;
+    std::condition_variable m_eventsReady;
+    std::condition_variable m_deliveryDone;
+    std::deque<qmx::Event> m_events;
+    std::vector<Subscription> m_subscriptions;
+    const qmx::IRemoteEventsReceiver* m_delivering = nullptr;
+    std::uint64_t m_nextEventId = 1;
+    std::uint64_t m_nextSerial = 1;
+    bool m_publisherStopping = false;
+    std::thread::id m_publisherId;
+    std::thread m_publisher;
+};
+
+} // namespace product_service

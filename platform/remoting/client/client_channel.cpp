@@ -1,0 +1,382 @@
+#include "client/client_channel.h"
+
+#include "codec/event_codec.h"
+#include "codec/json_io.h"
+#include "protocol.h"
+#include "wire/socket_io.h"
+
+#include <uvo/posix/result.h>
+
+#include <chrono>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace uvo {
+namespace remoting {
+
+namespace p = protocol;
+
+result_t ClientChannel::Open(const Options& options, std::shared_ptr<ClientChannel>& channel)
+{
+    int fd = -1;
+    result_t result = wire::ConnectUnixSocket(options.address, fd);
+    if (UVO_FAILED(result))
+        return result;
+    result = wire::SetSendTimeout(fd, options.callTimeoutMs);
+    if (UVO_FAILED(result)) {
+        ::close(fd);
+        return result;
+    }
+    std::shared_ptr<ClientChannel> created;
+    try {
+        created.reset(new ClientChannel(options, fd));
+    } catch (...) {
+        ::close(fd);
+        return errors::eOutOfMemory;
+    }
+    try {
+        created->m_reader = std::thread([self = created] { self->ReaderLoop(); });
+        created->m_dispatcher = std::thread([self = created] { self->DispatcherLoop(); });
+    } catch (const std::system_error& e) {
+        created->Shutdown();
+        return posix::ResultCodeFromSystemError(static_cast<unsigned>(e.code().value()));
+    }
+    channel = std::move(created);
+    return sOk;
+}
+
+ClientChannel::ClientChannel(const Options& options, int fd) : m_options(options), m_fd(fd) {}
+
+ClientChannel::~ClientChannel()
+{
+    // Shutdown joined or detached both threads before the last reference went.
+    ::close(m_fd);
+}
+
+bool ClientChannel::IsBroken() const noexcept
+{
+    std::lock_guard<std::mutex> lock(m_callsMutex);
+    return m_broken;
+}
+
+void ClientChannel::Shutdown() noexcept
+{
+    {
+        std::lock_guard<std::mutex> lock(m_shutdownMutex);
+        if (m_shutDown)
+            return;
+        m_shutDown = true;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_eventsMutex);
+        m_stopping = true;
+    }
+    m_eventsReady.notify_all();
+    ::shutdown(m_fd, SHUT_RDWR);
+    MarkBroken(nullptr);
+    for (std::thread* t : {&m_reader, &m_dispatcher}) {
+        if (!t->joinable())
+            continue;
+        // A receiver that closes the connection runs on the dispatcher, which cannot
+        // wait for itself; it holds the channel alive until it returns.
+        if (t->get_id() == std::this_thread::get_id())
+            t->detach();
+        else
+            t->join();
+    }
+}
+
+void ClientChannel::Trace(const std::string& text) noexcept
+{
+    UVO_TRACE(m_options.tracer, trace_level::error) << "remoting: " << text;
+}
+
+void ClientChannel::MarkBroken(const char* why) noexcept
+{
+    bool wasBroken;
+    {
+        std::lock_guard<std::mutex> lock(m_callsMutex);
+        wasBroken = m_broken;
+        m_broken = true;
+    }
+    if (!wasBroken && why)
+        Trace(std::string("connection to ") + m_options.address + " lost: " + why);
+    FailPendingCalls();
+}
+
+void ClientChannel::FailPendingCalls() noexcept
+{
+    std::lock_guard<std::mutex> lock(m_callsMutex);
+    for (auto& [id, call] : m_calls) {
+        call->finished = true;
+        call->result = wire::ConnectionBrokenResult();
+        call->done.notify_all();
+    }
+    m_calls.clear();
+}
+
+result_t ClientChannel::Send(const Json::Value& message)
+{
+    std::string frame;
+    wire::AppendFrame(frame, codec::WriteJson(message));
+    if (frame.size() - wire::kHeaderSize > m_options.maxMessageSize)
+        return errors::eInvalidSize;
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    const result_t result = wire::SendAll(m_fd, frame.data(), frame.size());
+    if (UVO_FAILED(result)) {
+        // A frame cut short leaves the stream unreadable.
+        ::shutdown(m_fd, SHUT_RDWR);
+        MarkBroken("cannot send");
+        return wire::ConnectionBrokenResult();
+    }
+    return sOk;
+}
+
+result_t ClientChannel::Call(iid_t iid, const char* operation, Json::Value arguments, Json::Value& outputs)
+{
+    try {
+        auto pending = std::make_shared<PendingCall>();
+        std::uint64_t id;
+        {
+            std::lock_guard<std::mutex> lock(m_callsMutex);
+            if (m_broken)
+                return wire::ConnectionBrokenResult();
+            id = m_nextCallId++;
+            m_calls.emplace(id, pending);
+        }
+        Json::Value message(Json::objectValue);
+        message[p::kKind] = p::kCall;
+        message[p::kId] = Json::UInt64(id);
+        message[p::kInterface] = iid;
+        message[p::kOperation] = operation;
+        message[p::kArguments] = std::move(arguments);
+        const result_t sent = Send(message);
+        std::unique_lock<std::mutex> lock(m_callsMutex);
+        if (UVO_FAILED(sent)) {
+            m_calls.erase(id);
+            return sent;
+        }
+        const bool answered = pending->done.wait_for(lock, std::chrono::milliseconds(m_options.callTimeoutMs),
+                                                     [&] { return pending->finished; });
+        if (!answered) {
+            m_calls.erase(id);
+            lock.unlock();
+            Trace(std::string("no answer to ") + operation + " within the time limit");
+            return errors::eOperationTimeout;
+        }
+        outputs = std::move(pending->outputs);
+        return pending->result;
+    } catch (const std::bad_alloc&) {
+        return errors::eOutOfMemory;
+    } catch (...) {
+        return errors::eUnexpected;
+    }
+}
+
+result_t ClientChannel::Subscribe(iid_t iid, qmx::IRemoteEventsReceiver* receiver, Json::Value arguments,
+                                  Json::Value& outputs)
+{
+    if (!receiver)
+        return errors::eInvalidArgument;
+    std::uint64_t subscription;
+    {
+        std::lock_guard<std::mutex> lock(m_eventsMutex);
+        for (const auto& [number, subscribed] : m_subscriptions)
+            if (subscribed.get() == receiver)
+                return errors::eAlreadyDone;
+        subscription = m_nextSubscription++;
+        // Known before the service may push the first event.
+        m_subscriptions.emplace(subscription, objptr_t<qmx::IRemoteEventsReceiver>(receiver));
+    }
+    arguments[p::kSubscription] = Json::UInt64(subscription);
+    const result_t result = Call(iid, "Subscribe", std::move(arguments), outputs);
+    if (UVO_FAILED(result)) {
+        objptr_t<qmx::IRemoteEventsReceiver> removed;
+        std::unique_lock<std::mutex> lock(m_eventsMutex);
+        auto it = m_subscriptions.find(subscription);
+        if (it != m_subscriptions.end()) {
+            removed = std::move(it->second);
+            m_subscriptions.erase(it);
+        }
+        m_deliveryDone.wait(lock, [&] { return m_delivering != subscription || std::this_thread::get_id() == m_dispatcherId; });
+    }
+    return result;
+}
+
+result_t ClientChannel::Unsubscribe(iid_t iid, qmx::IRemoteEventsReceiver* receiver)
+{
+    if (!receiver)
+        return errors::eInvalidArgument;
+    std::uint64_t subscription = 0;
+    objptr_t<qmx::IRemoteEventsReceiver> removed;
+    {
+        std::unique_lock<std::mutex> lock(m_eventsMutex);
+        for (auto it = m_subscriptions.begin(); it != m_subscriptions.end(); ++it) {
+            if (it->second.get() == receiver) {
+                subscription = it->first;
+                removed = std::move(it->second);
+                m_subscriptions.erase(it);
+                break;
+            }
+        }
+        if (subscription == 0)
+            return errors::eNotFound;
+        m_deliveryDone.wait(lock, [&] { return m_delivering != subscription || std::this_thread::get_id() == m_dispatcherId; });
+    }
+    // The receiver may go away with this reference; no lock is held for that.
+    removed.reset();
+
+    Json::Value arguments(Json::objectValue);
+    arguments[p::kSubscription] = Json::UInt64(subscription);
+    Json::Value outputs;
+    return Call(iid, "Unsubscribe", std::move(arguments), outputs);
+}
+
+void ClientChannel::ReaderLoop() noexcept
+{
+    const char* why = "the service closed the connection";
+    // What arrived before a failure is still delivered.
+    std::deque<QueuedEvent> received;
+    try {
+        codec::JsonParser parser;
+        wire::FrameReader reader(m_options.maxMessageSize);
+        Json::Value message;
+        std::string error;
+        for (;;) {
+            if (!reader.HasBufferedFrame())
+                FlushReceived(received);
+            std::string_view payload;
+            const auto status = reader.Next(m_fd, payload);
+            if (status == wire::FrameReader::Status::Closed)
+                break;
+            if (status == wire::FrameReader::Status::Failed) {
+                why = "read failed";
+                break;
+            }
+            if (status == wire::FrameReader::Status::Malformed) {
+                why = "a message of no or too large a size";
+                break;
+            }
+            if (!parser.Parse(payload, message, error)) {
+                Trace("malformed message: " + error);
+                why = "malformed message";
+                break;
+            }
+            HandleMessage(message, received);
+        }
+    } catch (const codec::CodecError& e) {
+        Trace(std::string("invalid message: ") + e.what());
+        why = "invalid message";
+    } catch (const std::exception& e) {
+        Trace(std::string("reader failed: ") + e.what());
+        why = "reader failed";
+    } catch (...) {
+        why = "reader failed";
+    }
+    try {
+        FlushReceived(received);
+    } catch (...) {
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_shutdownMutex);
+        if (m_shutDown)
+            why = nullptr;
+    }
+    ::shutdown(m_fd, SHUT_RDWR);
+    MarkBroken(why);
+    {
+        std::lock_guard<std::mutex> lock(m_eventsMutex);
+        m_readerDone = true;
+    }
+    m_eventsReady.notify_all();
+}
+
+void ClientChannel::HandleMessage(Json::Value& message, std::deque<QueuedEvent>& received)
+{
+    codec::RequireObject(message, "message");
+    const std::string_view kind = codec::ReadText(codec::Member(message, p::kKind), "message kind");
+    if (kind == p::kReply) {
+        const std::uint64_t id = codec::ReadUInt64(codec::Member(message, p::kId), "call id");
+        const result_t result = codec::ReadInt32(codec::Member(message, p::kResult), "result");
+        const Json::Value* outputs = codec::OptionalMember(message, p::kOutputs);
+        if (outputs)
+            codec::RequireObject(*outputs, "outputs");
+        std::lock_guard<std::mutex> lock(m_callsMutex);
+        auto it = m_calls.find(id);
+        if (it == m_calls.end())
+            return;   // the caller gave up waiting
+        it->second->result = result;
+        if (outputs)
+            it->second->outputs = *outputs;
+        it->second->finished = true;
+        it->second->done.notify_all();
+        m_calls.erase(it);
+    } else if (kind == p::kEvent) {
+        const std::uint64_t subscription = codec::ReadUInt64(codec::Member(message, p::kSubscription), "subscription");
+        received.push_back(QueuedEvent{subscription, codec::DecodeEvent(codec::Member(message, p::kEventBody))});
+    } else if (kind == p::kError) {
+        const Json::Value* text = codec::OptionalMember(message, p::kMessage);
+        throw codec::CodecError(std::string("the service refused the connection: ") +
+                                (text && text->isString() ? text->asString() : std::string("no reason given")));
+    } else {
+        throw codec::CodecError("unknown message kind");
+    }
+}
+
+// Events go to the dispatcher once per read from the socket rather than one by one, which
+// spares a wake-up for most of them.
+void ClientChannel::FlushReceived(std::deque<QueuedEvent>& received)
+{
+    if (received.empty())
+        return;
+    bool wake;
+    {
+        std::lock_guard<std::mutex> lock(m_eventsMutex);
+        // The dispatcher waits only for an empty queue.
+        wake = m_events.empty();
+        for (auto& item : received)
+            m_events.push_back(std::move(item));
+    }
+    received.clear();
+    if (wake)
+        m_eventsReady.notify_one();
+}
+
+void ClientChannel::DispatcherLoop() noexcept
+{
+    std::unique_lock<std::mutex> lock(m_eventsMutex);
+    m_dispatcherId = std::this_thread::get_id();
+    std::deque<QueuedEvent> batch;
+    for (;;) {
+        m_eventsReady.wait(lock, [&] { return m_stopping || m_readerDone || !m_events.empty(); });
+        if (m_stopping || (m_events.empty() && m_readerDone))
+            break;
+        batch.swap(m_events);
+        while (!batch.empty() && !m_stopping) {
+            QueuedEvent item = std::move(batch.front());
+            batch.pop_front();
+            auto it = m_subscriptions.find(item.subscription);
+            if (it == m_subscriptions.end())
+                continue;
+            objptr_t<qmx::IRemoteEventsReceiver> receiver = it->second;
+            m_delivering = item.subscription;
+            lock.unlock();
+            try {
+                receiver->OnMessageReceive(item.event);
+            } catch (...) {
+            }
+            receiver.reset();
+            lock.lock();
+            m_delivering = 0;
+            m_deliveryDone.notify_all();
+        }
+        batch.clear();
+    }
+}
+
+} // namespace remoting
+} // namespace uvo

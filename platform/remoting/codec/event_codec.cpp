@@ -1,0 +1,134 @@
+#include "codec/event_codec.h"
+
+#include "codec/value_codec.h"
+
+namespace uvo {
+namespace remoting {
+namespace codec {
+
+namespace {
+
+template <class Field>
+Json::Value EncodeFields(const types::vector_t<Field>& fields)
+{
+    Json::Value out(Json::arrayValue);
+    for (const Field& field : fields) {
+        Json::Value item(Json::arrayValue);
+        item.append(field.name);
+        item.append(EncodeVariant(field.data));
+        out.append(std::move(item));
+    }
+    return out;
+}
+
+template <class Field>
+types::vector_t<Field> DecodeFields(const Json::Value& value, const char* what)
+{
+    types::vector_t<Field> fields;
+    for (const Json::Value& item : RequireArray(value, what)) {
+        if (!item.isArray() || item.size() != 2)
+            throw CodecError(std::string(what) + ": a field is [name, value]");
+        fields.push_back(Field(ReadUInt32(item[0], what), DecodeVariant(item[1], what)));
+    }
+    return fields;
+}
+
+Json::Value EncodeTypes(const types::vector_t<std::uint32_t>& list)
+{
+    Json::Value out(Json::arrayValue);
+    for (std::uint32_t t : list)
+        out.append(t);
+    return out;
+}
+
+types::vector_t<std::uint32_t> DecodeTypes(const Json::Value& value, const char* what)
+{
+    types::vector_t<std::uint32_t> list;
+    for (const Json::Value& item : RequireArray(value, what))
+        list.push_back(ReadUInt32(item, what));
+    return list;
+}
+
+} // namespace
+
+Json::Value EncodeEvent(const qmx::Event& event)
+{
+    Json::Value out(Json::objectValue);
+    out["id"] = Json::UInt64(event.id);
+    out["type"] = event.type;
+    out["severity"] = event.severity;
+    out["initiator"] = event.initiator;
+    if (event.initiatorInfo) {
+        Json::Value info(Json::objectValue);
+        info["userId"] = event.initiatorInfo->userId;
+        info["userName"] = EncodeString16(event.initiatorInfo->userName);
+        out["initiatorInfo"] = std::move(info);
+    }
+    out["date"] = Json::Int64(event.date);
+    out["fields"] = EncodeFields(event.additionalFields);
+    if (!event.runtimeFields.empty())
+        out["runtimeFields"] = EncodeFields(event.runtimeFields);
+    return out;
+}
+
+qmx::Event DecodeEvent(const Json::Value& value)
+{
+    RequireObject(value, "event");
+    qmx::Event event;
+    event.id = ReadUInt64(Member(value, "id"), "event id");
+    event.type = ReadUInt32(Member(value, "type"), "event type");
+    event.severity = ReadUInt32(value, "severity", event.severity);
+    event.initiator = ReadUInt32(value, "initiator", event.initiator);
+    if (const Json::Value* info = OptionalMember(value, "initiatorInfo")) {
+        qmx::InitiatorInfo initiator;
+        initiator.userId = ReadUInt32(Member(*info, "userId"), "initiator user id");
+        initiator.userName = DecodeString16(Member(*info, "userName"), "initiator user name");
+        event.initiatorInfo = std::move(initiator);
+    }
+    event.date = ReadInt64(Member(value, "date"), "event date");
+    if (const Json::Value* fields = OptionalMember(value, "fields"))
+        event.additionalFields = DecodeFields<qmx::AdditionalField>(*fields, "event field");
+    if (const Json::Value* fields = OptionalMember(value, "runtimeFields"))
+        event.runtimeFields = DecodeFields<qmx::RuntimeField>(*fields, "event runtime field");
+    return event;
+}
+
+Json::Value EncodeEventFilter(const qmx::EventFilter& filter)
+{
+    Json::Value out(Json::objectValue);
+    out["eventTypes"] = EncodeTypes(filter.eventTypes);
+    out["defaultEventTypes"] = EncodeTypes(filter.defaultEventTypes);
+    Json::Value conditions(Json::arrayValue);
+    for (const qmx::FieldCondition& condition : filter.conditions) {
+        Json::Value item(Json::arrayValue);
+        item.append(condition.name);
+        item.append(EncodeVariant(condition.value));
+        conditions.append(std::move(item));
+    }
+    out["conditions"] = std::move(conditions);
+    return out;
+}
+
+qmx::EventFilter DecodeEventFilter(const Json::Value& value)
+{
+    RequireObject(value, "event filter");
+    qmx::EventFilter filter;
+    filter.eventTypes = DecodeTypes(Member(value, "eventTypes"), "event filter types");
+    filter.defaultEventTypes = DecodeTypes(Member(value, "defaultEventTypes"), "event filter second list");
+    filter.conditions.clear();
+    if (const Json::Value* conditions = OptionalMember(value, "conditions")) {
+        for (const Json::Value& item : RequireArray(*conditions, "event filter conditions")) {
+            if (!item.isArray() || item.size() != 2)
+                throw CodecError("event filter condition: [name, value] expected");
+            qmx::FieldCondition condition;
+            condition.name = ReadUInt32(item[0], "condition name");
+            condition.value = DecodeVariant(item[1], "condition value");
+            filter.conditions.push_back(std::move(condition));
+        }
+    }
+    return filter;
+}
+
+} // namespace codec
+} // namespace remoting
+} // namespace uvo

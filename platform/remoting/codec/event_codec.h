@@ -1,0 +1,20 @@
+#pragma once
+// Product events and event filters on the wire.
+
+#include "codec/json_io.h"
+
+#include <types/event.h>
+
+namespace uvo {
+namespace remoting {
+namespace codec {
+
+Json::Value EncodeEvent(const qmx::Event& event);
+qmx::Event DecodeEvent(const Json::Value& value);
+
+Json::Value EncodeEventFilter(const qmx::EventFilter& filter);
+qmx::EventFilter DecodeEventFilter(const Json::Value& value);
+
+} // namespace codec
+} // namespace remoting
+} // namespace uvo

@@ -1,0 +1,77 @@
+#pragma once
+// JSON text in and out, and the checked reading of message members. Whatever comes from
+// the wire is read only through these helpers, which refuse a wrong kind or range with
+// CodecError instead of guessing.
+
+#include <json/json.h>
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace uvo {
+namespace remoting {
+namespace codec {
+
+class CodecError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Strict: one object or array, no comments, no duplicate keys, bounded nesting. Not
+// thread-safe; one per thread.
+class JsonParser {
+public:
+    JsonParser();
+    ~JsonParser();
+    // False with `error` set when the text is not acceptable.
+    bool Parse(std::string_view text, Json::Value& value, std::string& error);
+
+private:
+    std::unique_ptr<Json::CharReader> m_reader;
+};
+
+// Compact UTF-8 text.
+std::string WriteJson(const Json::Value& value);
+
+const Json::Value& Member(const Json::Value& object, const char* key);   // must exist
+const Json::Value* OptionalMember(const Json::Value& object, const char* key);
+const Json::Value& RequireObject(const Json::Value& value, const char* what);
+const Json::Value& RequireArray(const Json::Value& value, const char* what);
+
+bool ReadBool(const Json::Value& value, const char* what);
+std::uint32_t ReadUInt32(const Json::Value& value, const char* what);
+std::int32_t ReadInt32(const Json::Value& value, const char* what);
+std::uint64_t ReadUInt64(const Json::Value& value, const char* what);
+std::int64_t ReadInt64(const Json::Value& value, const char* what);
+double ReadDouble(const Json::Value& value, const char* what);
+// Valid while `value` lives.
+std::string_view ReadText(const Json::Value& value, const char* what);
+
+// Members by key, with the same checks.
+inline std::uint32_t ReadUInt32(const Json::Value& object, const char* key, std::uint32_t fallback)
+{
+    const Json::Value* v = OptionalMember(object, key);
+    return v ? ReadUInt32(*v, key) : fallback;
+}
+inline std::uint64_t ReadUInt64(const Json::Value& object, const char* key, std::uint64_t fallback)
+{
+    const Json::Value* v = OptionalMember(object, key);
+    return v ? ReadUInt64(*v, key) : fallback;
+}
+inline std::int64_t ReadInt64(const Json::Value& object, const char* key, std::int64_t fallback)
+{
+    const Json::Value* v = OptionalMember(object, key);
+    return v ? ReadInt64(*v, key) : fallback;
+}
+inline bool ReadBool(const Json::Value& object, const char* key, bool fallback)
+{
+    const Json::Value* v = OptionalMember(object, key);
+    return v ? ReadBool(*v, key) : fallback;
+}
+
+} // namespace codec
+} // namespace remoting
+} // namespace uvo

@@ -1,0 +1,427 @@
+#include "codec/value_codec.h"
+
+#include <cstring>
+#include <limits>
+
+namespace uvo {
+namespace remoting {
+namespace codec {
+
+namespace vk = types::variant_kind;
+
+namespace {
+
+[[noreturn]] void Fail(const char* what, const char* problem)
+{
+    throw CodecError(std::string(what ? what : "value") + ": " + problem);
+}
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+std::string ToHex(const unsigned char* bytes, std::size_t size)
+{
+    std::string hex;
+    hex.reserve(size * 2);
+    for (std::size_t i = 0; i < size; ++i) {
+        hex.push_back(kHexDigits[bytes[i] >> 4]);
+        hex.push_back(kHexDigits[bytes[i] & 0xF]);
+    }
+    return hex;
+}
+
+int HexValue(char c) noexcept
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+template <class Sink>
+void FromHex(std::string_view hex, const char* what, Sink&& sink)
+{
+    if (hex.size() % 2 != 0)
+        Fail(what, "odd number of hexadecimal digits");
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int hi = HexValue(hex[i]);
+        const int lo = HexValue(hex[i + 1]);
+        if (hi < 0 || lo < 0)
+            Fail(what, "not a hexadecimal digit");
+        sink(static_cast<unsigned char>(hi * 16 + lo));
+    }
+}
+
+// Decodes one code point; 0 bytes consumed on invalid input.
+std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t& cp) noexcept
+{
+    const auto b0 = static_cast<unsigned char>(text[at]);
+    if (b0 < 0x80) {
+        cp = b0;
+        return 1;
+    }
+    std::size_t n;
+    char32_t min;
+    if ((b0 & 0xE0) == 0xC0) {
+        n = 2;
+        cp = b0 & 0x1F;
+        min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        n = 3;
+        cp = b0 & 0x0F;
+        min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        n = 4;
+        cp = b0 & 0x07;
+        min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (at + n > text.size())
+        return 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(text[at + i]);
+        if ((b & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+bool IsWellFormedUtf16(const types::string16_t& text) noexcept
+{
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        const char16_t u = text[i];
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            if (i + 1 >= size || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
+                return false;
+            ++i;
+        } else if (u >= 0xDC00 && u <= 0xDFFF) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string Utf16ToUtf8(const types::string16_t& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        char32_t cp = text[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    return out;
+}
+
+Json::Value EncodeBytes(const types::byte_sequence_t& bytes)
+{
+    return Json::Value(ToHex(bytes.data(), bytes.size()));
+}
+
+types::byte_sequence_t DecodeBytes(const Json::Value& value, const char* what)
+{
+    types::byte_sequence_t bytes;
+    FromHex(ReadText(value, what), what, [&](unsigned char b) { bytes.push_back(b); });
+    return bytes;
+}
+
+template <class Int>
+Int CheckedRange(std::int64_t value, const char* what)
+{
+    if (value < static_cast<std::int64_t>(std::numeric_limits<Int>::min()) ||
+        value > static_cast<std::int64_t>(std::numeric_limits<Int>::max()))
+        Fail(what, "out of range for its kind");
+    return static_cast<Int>(value);
+}
+
+template <class UInt>
+UInt CheckedURange(std::uint64_t value, const char* what)
+{
+    if (value > static_cast<std::uint64_t>(std::numeric_limits<UInt>::max()))
+        Fail(what, "out of range for its kind");
+    return static_cast<UInt>(value);
+}
+
+// The payload of kind `kind` at `p`.
+Json::Value EncodePayload(std::uint32_t kind, const void* p)
+{
+    switch (kind) {
+    case vk::Bool:
+        return Json::Value(*static_cast<const bool*>(p));
+    case vk::Int8:
+        return Json::Value(static_cast<Json::Int>(*static_cast<const std::int8_t*>(p)));
+    case vk::Int16:
+        return Json::Value(static_cast<Json::Int>(*static_cast<const std::int16_t*>(p)));
+    case vk::Int32:
+        return Json::Value(static_cast<Json::Int>(*static_cast<const std::int32_t*>(p)));
+    case vk::Int64:
+    case vk::DateTime:
+        return Json::Value(static_cast<Json::Int64>(*static_cast<const std::int64_t*>(p)));
+    case vk::UInt8:
+        return Json::Value(static_cast<Json::UInt>(*static_cast<const std::uint8_t*>(p)));
+    case vk::UInt16:
+        return Json::Value(static_cast<Json::UInt>(*static_cast<const std::uint16_t*>(p)));
+    case vk::UInt32:
+        return Json::Value(static_cast<Json::UInt>(*static_cast<const std::uint32_t*>(p)));
+    case vk::UInt64:
+        return Json::Value(static_cast<Json::UInt64>(*static_cast<const std::uint64_t*>(p)));
+    case vk::Double:
+        return Json::Value(*static_cast<const double*>(p));
+    case vk::String8:
+        return EncodeString8(*static_cast<const types::string8_t*>(p));
+    case vk::String16:
+        return EncodeString16(*static_cast<const types::string16_t*>(p));
+    case vk::Guid: {
+        const auto* guid = static_cast<const types::guid_t*>(p);
+        return Json::Value(ToHex(guid->bytes, sizeof guid->bytes));
+    }
+    case vk::Bytes:
+        return EncodeBytes(*static_cast<const types::byte_sequence_t*>(p));
+    default:
+        throw CodecError("value: kind " + std::to_string(kind) + " cannot travel");
+    }
+}
+
+} // namespace
+
+bool IsValidUtf8(std::string_view text) noexcept
+{
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp;
+        const std::size_t n = DecodeUtf8(text, i, cp);
+        if (n == 0)
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+bool Utf8ToUtf16(std::string_view text, types::string16_t& out)
+{
+    types::string16_t result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp;
+        const std::size_t n = DecodeUtf8(text, i, cp);
+        if (n == 0)
+            return false;
+        i += n;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            result.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            result.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            result.push_back(static_cast<char16_t>(cp));
+        }
+    }
+    out = std::move(result);
+    return true;
+}
+
+Json::Value EncodeString16(const types::string16_t& text)
+{
+    if (IsWellFormedUtf16(text))
+        return Json::Value(Utf16ToUtf8(text));
+    Json::Value units(Json::arrayValue);
+    for (char16_t u : text)
+        units.append(static_cast<Json::UInt>(u));
+    Json::Value object(Json::objectValue);
+    object["u16"] = std::move(units);
+    return object;
+}
+
+types::string16_t DecodeString16(const Json::Value& value, const char* what)
+{
+    types::string16_t text;
+    if (value.isString()) {
+        if (!Utf8ToUtf16(ReadText(value, what), text))
+            Fail(what, "not valid UTF-8");
+        return text;
+    }
+    const Json::Value& units = RequireArray(Member(RequireObject(value, what), "u16"), what);
+    text.reserve(units.size());
+    for (const Json::Value& unit : units)
+        text.push_back(static_cast<char16_t>(CheckedURange<std::uint16_t>(ReadUInt64(unit, what), what)));
+    return text;
+}
+
+Json::Value EncodeString8(const types::string8_t& text)
+{
+    if (IsValidUtf8(text.view()))
+        return Json::Value(text.data(), text.data() + text.size());
+    Json::Value object(Json::objectValue);
+    object["hex"] = ToHex(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    return object;
+}
+
+types::string8_t DecodeString8(const Json::Value& value, const char* what)
+{
+    if (value.isString()) {
+        const std::string_view text = ReadText(value, what);
+        if (!IsValidUtf8(text))
+            Fail(what, "not valid UTF-8");
+        return types::string8_t(text);
+    }
+    types::string8_t text;
+    FromHex(ReadText(Member(RequireObject(value, what), "hex"), what), what,
+            [&](unsigned char b) { text.push_back(static_cast<char>(b)); });
+    return text;
+}
+
+namespace {
+
+#define UVO_REMOTING_PLAIN_KINDS(X) \
+    X(vk::Bool) X(vk::Int8) X(vk::Int16) X(vk::Int32) X(vk::Int64) X(vk::UInt8) X(vk::UInt16) X(vk::UInt32) \
+    X(vk::UInt64) X(vk::Double) X(vk::DateTime) X(vk::String8) X(vk::String16) X(vk::Guid)
+
+const void* PayloadOf(const types::variant_t& value, std::uint32_t kind) noexcept
+{
+    switch (kind) {
+#define UVO_REMOTING_CASE(k) \
+    case k:                  \
+        return value.get_if<k>();
+        UVO_REMOTING_PLAIN_KINDS(UVO_REMOTING_CASE)
+        UVO_REMOTING_CASE(vk::Bytes)
+#undef UVO_REMOTING_CASE
+    default:
+        return nullptr;
+    }
+}
+
+// What a reference points to; null for a kind that cannot travel.
+const void* ReferredOf(const types::variant_t& value, std::uint32_t kind) noexcept
+{
+    switch (kind) {
+#define UVO_REMOTING_CASE(k)                              \
+    case vk::ReferenceFlag | k:                            \
+        return *value.get_if<vk::ReferenceFlag | k>();
+        UVO_REMOTING_PLAIN_KINDS(UVO_REMOTING_CASE)
+#undef UVO_REMOTING_CASE
+    case vk::BytesReference:
+        return *value.get_if<vk::BytesReference>();
+    default:
+        return nullptr;
+    }
+}
+
+template <std::uint32_t Kind, class T>
+types::variant_t Make(T&& payload)
+{
+    types::variant_t v;
+    v.emplace<Kind>(std::forward<T>(payload));
+    return v;
+}
+
+} // namespace
+
+Json::Value EncodeVariant(const types::variant_t& value)
+{
+    std::uint32_t kind = value.kind();
+    const void* payload = nullptr;
+    if (kind == vk::ReferenceFlag || kind == (vk::ReferenceFlag | vk::Null)) {
+        kind &= ~vk::ReferenceFlag;
+    } else if (vk::is_reference(kind)) {
+        payload = ReferredOf(value, kind);
+        kind = kind == vk::BytesReference ? vk::Bytes : (kind & ~vk::ReferenceFlag);
+        if (!payload)
+            throw CodecError("value: a reference of kind " + std::to_string(kind) + " cannot travel");
+    } else if (kind != vk::Empty && kind != vk::Null) {
+        payload = PayloadOf(value, kind);
+        if (!payload)
+            throw CodecError("value: kind " + std::to_string(kind) + " cannot travel");
+    }
+    Json::Value out(Json::arrayValue);
+    out.append(kind);
+    if (payload)
+        out.append(EncodePayload(kind, payload));
+    return out;
+}
+
+types::variant_t DecodeVariant(const Json::Value& value, const char* what)
+{
+    const Json::Value& array = RequireArray(value, what);
+    if (array.size() < 1 || array.size() > 2)
+        Fail(what, "a value is [kind] or [kind, payload]");
+    const std::uint32_t kind = ReadUInt32(array[0], what);
+    if (kind == vk::Empty || kind == vk::Null) {
+        if (array.size() != 1)
+            Fail(what, "an empty value has no payload");
+        types::variant_t v;
+        if (kind == vk::Null)
+            v.emplace<vk::Null>();
+        return v;
+    }
+    if (array.size() != 2)
+        Fail(what, "payload missing");
+    const Json::Value& p = array[1];
+    switch (kind) {
+    case vk::Bool:
+        return Make<vk::Bool>(ReadBool(p, what));
+    case vk::Int8:
+        return Make<vk::Int8>(CheckedRange<std::int8_t>(ReadInt64(p, what), what));
+    case vk::Int16:
+        return Make<vk::Int16>(CheckedRange<std::int16_t>(ReadInt64(p, what), what));
+    case vk::Int32:
+        return Make<vk::Int32>(CheckedRange<std::int32_t>(ReadInt64(p, what), what));
+    case vk::Int64:
+        return Make<vk::Int64>(ReadInt64(p, what));
+    case vk::DateTime:
+        return Make<vk::DateTime>(ReadInt64(p, what));
+    case vk::UInt8:
+        return Make<vk::UInt8>(CheckedURange<std::uint8_t>(ReadUInt64(p, what), what));
+    case vk::UInt16:
+        return Make<vk::UInt16>(CheckedURange<std::uint16_t>(ReadUInt64(p, what), what));
+    case vk::UInt32:
+        return Make<vk::UInt32>(CheckedURange<std::uint32_t>(ReadUInt64(p, what), what));
+    case vk::UInt64:
+        return Make<vk::UInt64>(ReadUInt64(p, what));
+    case vk::Double:
+        return Make<vk::Double>(ReadDouble(p, what));
+    case vk::String8:
+        return Make<vk::String8>(DecodeString8(p, what));
+    case vk::String16:
+        return Make<vk::String16>(DecodeString16(p, what));
+    case vk::Guid: {
+        types::guid_t guid{};
+        std::size_t n = 0;
+        const std::string_view hex = ReadText(p, what);
+        if (hex.size() != 2 * sizeof guid.bytes)
+            Fail(what, "a 16-byte value takes 32 hexadecimal digits");
+        FromHex(hex, what, [&](unsigned char b) { guid.bytes[n++] = b; });
+        return Make<vk::Guid>(guid);
+    }
+    case vk::Bytes:
+        return Make<vk::Bytes>(DecodeBytes(p, what));
+    default:
+        Fail(what, "a kind that cannot travel");
+    }
+}
+
+} // namespace codec
+} // namespace remoting
+} // namespace uvo

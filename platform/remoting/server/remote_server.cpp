@@ -1,0 +1,189 @@
+#include "server/remote_server.h"
+
+#include "server/server_connection.h"
+#include "wire/socket_io.h"
+
+#include <uvo/posix/result.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace uvo {
+namespace remoting {
+
+RemoteServer::RemoteServer(Options options, SessionFactory sessions)
+    : m_options(std::move(options)), m_sessions(std::move(sessions))
+{
+    if (m_options.maxMessageSize == 0)
+        m_options.maxMessageSize = wire::kDefaultMaxMessageSize;
+    if (m_options.sendTimeoutMs == 0)
+        m_options.sendTimeoutMs = wire::kDefaultCallTimeoutMs;
+}
+
+RemoteServer::~RemoteServer()
+{
+    Stop();
+}
+
+void RemoteServer::Log(const std::string& text) const
+{
+    if (m_options.log)
+        m_options.log(text);
+}
+
+result_t RemoteServer::Start()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_listenFd >= 0 || m_stopping)
+        return errors::eAlreadyDone;
+    if (!m_sessions)
+        return errors::eInvalidArgument;
+    int fd = -1;
+    result_t result = wire::ListenUnixSocket(m_options.address, 16, fd);
+    if (UVO_FAILED(result))
+        return result;
+    if (::chmod(m_options.address.c_str(), m_options.socketMode) != 0) {
+        result = posix::ResultCodeFromSystemError(static_cast<unsigned>(errno));
+        ::close(fd);
+        ::unlink(m_options.address.c_str());
+        return result;
+    }
+    m_listenFd = fd;
+    try {
+        m_acceptor = std::thread([this] { AcceptLoop(); });
+    } catch (const std::system_error& e) {
+        ::close(m_listenFd);
+        m_listenFd = -1;
+        ::unlink(m_options.address.c_str());
+        return posix::ResultCodeFromSystemError(static_cast<unsigned>(e.code().value()));
+    }
+    return sOk;
+}
+
+void RemoteServer::Stop()
+{
+    std::list<std::shared_ptr<ServerConnection>> connections;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_stopping || m_listenFd < 0) {
+            m_stopping = true;
+            return;
+        }
+        m_stopping = true;
+        ::shutdown(m_listenFd, SHUT_RDWR);
+    }
+    if (m_acceptor.joinable())
+        m_acceptor.join();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ::close(m_listenFd);
+        m_listenFd = -1;
+        ::unlink(m_options.address.c_str());
+        connections.swap(m_connections);
+    }
+    for (auto& connection : connections)
+        connection->Shutdown();
+    for (auto& connection : connections)
+        connection->Join();
+}
+
+std::size_t RemoteServer::ConnectionCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::size_t live = 0;
+    for (const auto& connection : m_connections)
+        if (!connection->IsFinished())
+            ++live;
+    return live;
+}
+
+void RemoteServer::ReapFinished()
+{
+    std::list<std::shared_ptr<ServerConnection>> finished;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto it = m_connections.begin(); it != m_connections.end();) {
+            if ((*it)->IsFinished()) {
+                finished.push_back(std::move(*it));
+                it = m_connections.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& connection : finished)
+        connection->Join();
+}
+
+void RemoteServer::AcceptLoop() noexcept
+{
+    for (;;) {
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_stopping)
+                return;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // Out of resources for a moment: do not spin.
+                ::usleep(100 * 1000);
+                continue;
+            }
+            return;
+        }
+        try {
+            ReapFinished();
+            if (ConnectionCount() >= m_options.maxConnections) {
+                Log("too many clients; connection refused");
+                ::close(fd);
+                continue;
+            }
+            PeerIdentity peer;
+            ucred credentials{};
+            socklen_t length = sizeof credentials;
+            if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) {
+                ::close(fd);
+                continue;
+            }
+            peer.uid = credentials.uid;
+            peer.gid = credentials.gid;
+            peer.pid = credentials.pid;
+            wire::SetSendTimeout(fd, m_options.sendTimeoutMs);
+
+            IServiceLocator* raw = nullptr;
+            const result_t result = m_sessions(peer, &raw);
+            if (UVO_FAILED(result) || !raw) {
+                Log("no session for client " + std::to_string(peer.pid));
+                ::close(fd);
+                continue;
+            }
+            objptr_t<IServiceLocator> session;
+            session.Attach(raw);
+            std::shared_ptr<ServerConnection> connection;
+            try {
+                connection = std::make_shared<ServerConnection>(fd, peer, std::move(session), m_options.maxMessageSize,
+                                                                m_options.log);
+            } catch (...) {
+                ::close(fd);   // not yet the connection's
+                throw;
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_stopping)
+                    return;   // the connection closes its socket as it goes
+                m_connections.push_back(connection);
+            }
+            connection->Start();
+        } catch (...) {
+            Log("cannot serve a client");
+        }
+    }
+}
+
+} // namespace remoting
+} // namespace uvo

@@ -1,0 +1,76 @@
+#pragma once
+// The service end of the remoting: listens on a UNIX stream socket and serves, to each
+// client that connects, the service locator that the session factory makes for that
+// client's identity (taken from the socket, not from anything the client says).
+//
+// Each connection has one thread that reads and answers the client's calls in order;
+// events reach the client from whatever thread the service pushes them on. A message
+// that does not follow the protocol ends that client's connection, never the server.
+
+#include <uvo/result.h>
+#include <uvo/service_locator.h>
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace uvo {
+namespace remoting {
+
+struct PeerIdentity {
+    uid_t uid = static_cast<uid_t>(-1);
+    gid_t gid = static_cast<gid_t>(-1);
+    pid_t pid = 0;
+};
+
+class ServerConnection;
+
+class RemoteServer {
+public:
+    using SessionFactory = std::function<result_t(const PeerIdentity& peer, IServiceLocator** session)>;
+    using LogSink = std::function<void(const std::string& text)>;
+
+    struct Options {
+        std::string address;
+        std::uint32_t maxMessageSize = 0;      // 0: the default
+        std::uint32_t sendTimeoutMs = 0;       // 0: the default
+        std::size_t maxConnections = 64;
+        // Access is decided per client by the session factory, so anyone may connect.
+        mode_t socketMode = 0666;
+        LogSink log;
+    };
+
+    RemoteServer(Options options, SessionFactory sessions);
+    ~RemoteServer();
+    RemoteServer(const RemoteServer&) = delete;
+    RemoteServer& operator=(const RemoteServer&) = delete;
+
+    result_t Start();
+    // Stops listening, ends every connection and removes the socket. Idempotent.
+    void Stop();
+
+    std::size_t ConnectionCount() const;
+
+private:
+    void AcceptLoop() noexcept;
+    void ReapFinished();
+    void Log(const std::string& text) const;
+
+    Options m_options;
+    SessionFactory m_sessions;
+    int m_listenFd = -1;
+    std::thread m_acceptor;
+    mutable std::mutex m_mutex;
+    bool m_stopping = false;
+    std::list<std::shared_ptr<ServerConnection>> m_connections;
+};
+
+} // namespace remoting
+} // namespace uvo

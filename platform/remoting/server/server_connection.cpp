@@ -1,0 +1,379 @@
+#include "server/server_connection.h"
+
+#include "codec/event_codec.h"
+#include "codec/json_io.h"
+#include "protocol.h"
+#include "wire/socket_io.h"
+
+#include <uvo/rtl/object_base.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace uvo {
+namespace remoting {
+
+namespace {
+
+namespace p = protocol;
+
+constexpr std::size_t kMaxQueuedBytes = 64u * 1024u * 1024u;
+
+// What the service calls for one subscription: it forwards each event to the client.
+class ForwardingReceiver final : public SimpleObjectBase<NoServiceStrategy, qmx::IRemoteEventsReceiver> {
+public:
+    ForwardingReceiver(std::weak_ptr<ServerConnection> connection, std::uint64_t number, types::string16_t name)
+        : m_connection(std::move(connection)), m_number(number), m_name(std::move(name))
+    {
+    }
+
+    // The service is handed the pointer itself and asks for nothing else.
+    result_t QueryInterface(iid_t, void**) override { return errors::eNoInterface; }
+
+    result_t OnMessageReceive(const qmx::Event& event) override
+    {
+        auto connection = m_connection.lock();
+        if (!connection)
+            return wire::ConnectionBrokenResult();
+        return connection->SendEvent(m_number, event);
+    }
+
+    result_t GetReceiverName(types::string16_t& name) const override
+    {
+        try {
+            name = m_name;
+            return sOk;
+        } catch (...) {
+            return errors::eOutOfMemory;
+        }
+    }
+
+private:
+    std::weak_ptr<ServerConnection> m_connection;
+    const std::uint64_t m_number;
+    const types::string16_t m_name;
+};
+
+} // namespace
+
+ServerConnection::ServerConnection(int fd, PeerIdentity peer, objptr_t<IServiceLocator> session,
+                                   std::uint32_t maxMessageSize, RemoteServer::LogSink log)
+    : m_fd(fd), m_peer(peer), m_maxMessageSize(maxMessageSize), m_log(std::move(log)), m_session(std::move(session))
+{
+}
+
+ServerConnection::~ServerConnection()
+{
+    Join();
+    ::close(m_fd);
+}
+
+void ServerConnection::Start()
+{
+    try {
+        m_writer = std::thread([this] { WriteLoop(); });
+        m_thread = std::thread([self = shared_from_this()] { self->ReadLoop(); });
+    } catch (...) {
+        Shutdown();
+        FinishWriting();
+        m_finished = true;
+        throw;
+    }
+}
+
+void ServerConnection::Shutdown() noexcept
+{
+    m_broken = true;
+    ::shutdown(m_fd, SHUT_RDWR);
+    {
+        std::lock_guard<std::mutex> lock(m_outMutex);
+        m_outClosing = true;
+    }
+    m_outReady.notify_all();
+}
+
+void ServerConnection::FinishWriting() noexcept
+{
+    {
+        std::lock_guard<std::mutex> lock(m_outMutex);
+        m_outClosing = true;
+    }
+    m_outReady.notify_all();
+    if (m_writer.joinable())
+        m_writer.join();
+}
+
+void ServerConnection::WriteLoop() noexcept
+{
+    std::string chunk;
+    std::unique_lock<std::mutex> lock(m_outMutex);
+    for (;;) {
+        m_outReady.wait(lock, [&] { return (m_outClosing && !m_writing) || (!m_out.empty() && !m_writing); });
+        if (m_out.empty() || m_broken)
+            return;
+        chunk.clear();
+        chunk.swap(m_out);
+        m_writing = true;
+        lock.unlock();
+        const bool written = WriteOut(chunk);
+        lock.lock();
+        m_writing = false;
+        if (!written)
+            return;
+    }
+}
+
+bool ServerConnection::WriteOut(const std::string& bytes) noexcept
+{
+    if (UVO_SUCCEEDED(wire::SendAll(m_fd, bytes.data(), bytes.size())))
+        return true;
+    // Also a client that stopped reading: the send timeout ends it.
+    m_broken = true;
+    ::shutdown(m_fd, SHUT_RDWR);
+    {
+        std::lock_guard<std::mutex> lock(m_outMutex);
+        m_out.clear();
+        m_outClosing = true;
+    }
+    m_outReady.notify_all();
+    return false;
+}
+
+void ServerConnection::Join() noexcept
+{
+    if (m_thread.joinable()) {
+        if (m_thread.get_id() == std::this_thread::get_id())
+            m_thread.detach();
+        else
+            m_thread.join();
+    }
+}
+
+void ServerConnection::Log(const std::string& text) const
+{
+    if (m_log)
+        m_log("client " + std::to_string(m_peer.pid) + " (uid " + std::to_string(m_peer.uid) + "): " + text);
+}
+
+IObject* ServerConnection::GetServiceInterface(iid_t iid, result_t& result)
+{
+    auto it = m_interfaces.find(iid);
+    if (it != m_interfaces.end()) {
+        result = sOk;
+        return it->second.get();
+    }
+    void* object = nullptr;
+    result = m_session->GetInterface(iid, 0, &object);
+    if (UVO_FAILED(result))
+        return nullptr;
+    if (!object) {
+        result = errors::eNoInterface;
+        return nullptr;
+    }
+    // Every interface starts with its IObject part, so the pointer serves as both.
+    objptr_t<IObject> held;
+    held.Attach(static_cast<IObject*>(object));
+    IObject* raw = held.get();
+    m_interfaces.emplace(iid, std::move(held));
+    return raw;
+}
+
+result_t ServerConnection::Subscribe(qmx::IEventSubscriber* subscriber, std::uint64_t number, types::string16_t name,
+                                     const qmx::EventFilter& filter, uvo::optional_t<qmx::SubscriptionDetails>* details)
+{
+    if (number == 0 || m_subscriptions.count(number))
+        return errors::eInvalidArgument;
+    objptr_t<qmx::IRemoteEventsReceiver> receiver(new ForwardingReceiver(weak_from_this(), number, std::move(name)));
+    const result_t result = subscriber->Subscribe(receiver.get(), filter, details);
+    if (UVO_SUCCEEDED(result))
+        m_subscriptions.emplace(number, std::move(receiver));
+    return result;
+}
+
+result_t ServerConnection::Unsubscribe(qmx::IEventSubscriber* subscriber, std::uint64_t number)
+{
+    auto it = m_subscriptions.find(number);
+    if (it == m_subscriptions.end())
+        return errors::eNotFound;
+    objptr_t<qmx::IRemoteEventsReceiver> receiver = std::move(it->second);
+    m_subscriptions.erase(it);
+    return subscriber->Unsubscribe(receiver.get());
+}
+
+void ServerConnection::DropSubscriptions() noexcept
+{
+    auto it = m_interfaces.find(qmx::IEventSubscriber::iid);
+    if (it != m_interfaces.end()) {
+        auto* subscriber = static_cast<qmx::IEventSubscriber*>(it->second.get());
+        for (auto& [number, receiver] : m_subscriptions)
+            subscriber->Unsubscribe(receiver.get());
+    }
+    m_subscriptions.clear();
+}
+
+result_t ServerConnection::Send(const Json::Value& message, bool mayWriteAtOnce)
+{
+    if (m_broken)
+        return wire::ConnectionBrokenResult();
+    std::string frame;
+    wire::AppendFrame(frame, codec::WriteJson(message));
+    bool direct = false;
+    bool overflow = false;
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(m_outMutex);
+        if (m_broken || m_outClosing)
+            return wire::ConnectionBrokenResult();
+        if (mayWriteAtOnce && !m_writing && m_out.empty()) {
+            // Nothing ahead of it: written at once, without a hand-over to the writer.
+            m_writing = true;
+            direct = true;
+        } else if (m_out.size() + frame.size() > kMaxQueuedBytes) {
+            // A client that reads nothing must not make the service hoard its messages.
+            overflow = true;
+        } else {
+            wake = m_out.empty();
+            m_out += frame;
+        }
+    }
+    if (overflow) {
+        Log("the client does not read; connection dropped");
+        Shutdown();
+        return wire::ConnectionBrokenResult();
+    }
+    if (direct) {
+        const bool written = WriteOut(frame);
+        {
+            std::lock_guard<std::mutex> lock(m_outMutex);
+            m_writing = false;
+        }
+        // What queued meanwhile is the writer's.
+        m_outReady.notify_one();
+        return written ? sOk : wire::ConnectionBrokenResult();
+    }
+    // The writer waits only for an empty queue.
+    if (wake)
+        m_outReady.notify_one();
+    return sOk;
+}
+
+result_t ServerConnection::SendEvent(std::uint64_t subscription, const qmx::Event& event)
+{
+    try {
+        Json::Value message(Json::objectValue);
+        message[p::kKind] = p::kEvent;
+        message[p::kSubscription] = Json::UInt64(subscription);
+        message[p::kEventBody] = codec::EncodeEvent(event);
+        return Send(message, false);
+    } catch (const codec::CodecError& e) {
+        Log(std::string("event not sent: ") + e.what());
+        return errors::eInvalidArgument;
+    } catch (const std::bad_alloc&) {
+        return errors::eOutOfMemory;
+    } catch (...) {
+        return errors::eUnexpected;
+    }
+}
+
+void ServerConnection::SendError(result_t code, const std::string& text) noexcept
+{
+    try {
+        Json::Value message(Json::objectValue);
+        message[p::kKind] = p::kError;
+        message[p::kResult] = code;
+        message[p::kMessage] = text;
+        Send(message);
+    } catch (...) {
+    }
+}
+
+bool ServerConnection::HandleMessage(const Json::Value& message)
+{
+    if (!message.isObject()) {
+        SendError(errors::eInvalidArgument, "a message is an object");
+        return false;
+    }
+    std::uint64_t id = 0;
+    iid_t iid = 0;
+    std::string operation;
+    const Json::Value* arguments = nullptr;
+    try {
+        const std::string_view kind = codec::ReadText(codec::Member(message, p::kKind), "message kind");
+        if (kind != p::kCall)
+            throw codec::CodecError("a client sends calls only");
+        id = codec::ReadUInt64(codec::Member(message, p::kId), "call id");
+        iid = codec::ReadUInt32(codec::Member(message, p::kInterface), "interface id");
+        operation = std::string(codec::ReadText(codec::Member(message, p::kOperation), "operation"));
+        arguments = &codec::Member(message, p::kArguments);
+    } catch (const codec::CodecError& e) {
+        SendError(errors::eInvalidArgument, e.what());
+        return false;
+    }
+
+    Json::Value outputs(Json::objectValue);
+    result_t result;
+    try {
+        result = DispatchCall(*this, iid, operation, *arguments, outputs);
+    } catch (const codec::CodecError& e) {
+        // A well-formed call with arguments of the wrong shape: that call fails.
+        Log("call " + operation + " refused: " + e.what());
+        outputs = Json::Value(Json::objectValue);
+        result = errors::eInvalidArgument;
+    } catch (const std::bad_alloc&) {
+        outputs = Json::Value(Json::objectValue);
+        result = errors::eOutOfMemory;
+    }
+
+    Json::Value reply(Json::objectValue);
+    reply[p::kKind] = p::kReply;
+    reply[p::kId] = Json::UInt64(id);
+    reply[p::kResult] = result;
+    if (!outputs.empty())
+        reply[p::kOutputs] = std::move(outputs);
+    return UVO_SUCCEEDED(Send(reply));
+}
+
+void ServerConnection::ReadLoop() noexcept
+{
+    try {
+        codec::JsonParser parser;
+        wire::FrameReader reader(m_maxMessageSize);
+        Json::Value message;
+        std::string error;
+        for (;;) {
+            std::string_view payload;
+            const auto status = reader.Next(m_fd, payload);
+            if (status == wire::FrameReader::Status::Closed)
+                break;
+            if (status == wire::FrameReader::Status::Failed) {
+                if (!m_broken)
+                    Log("connection ended inside a message");
+                break;
+            }
+            if (status == wire::FrameReader::Status::Malformed) {
+                Log("message of no or too large a size");
+                SendError(errors::eInvalidSize, "message of no or too large a size");
+                break;
+            }
+            if (!parser.Parse(payload, message, error)) {
+                Log("malformed message: " + error);
+                SendError(errors::eInvalidArgument, "malformed message");
+                break;
+            }
+            if (!HandleMessage(message))
+                break;
+        }
+    } catch (const std::exception& e) {
+        Log(std::string("connection failed: ") + e.what());
+    } catch (...) {
+    }
+    DropSubscriptions();
+    FinishWriting();
+    Shutdown();
+    m_interfaces.clear();
+    m_session.reset();
+    m_finished = true;
+}
+
+} // namespace remoting
+} // namespace uvo

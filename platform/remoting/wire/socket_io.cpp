@@ -1,0 +1,187 @@
+#include "wire/socket_io.h"
+
+#include <uvo/posix/result.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace uvo {
+namespace remoting {
+namespace wire {
+
+namespace {
+
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+result_t LastError() noexcept
+{
+    return posix::ResultCodeFromSystemError(static_cast<unsigned>(errno));
+}
+
+bool MakeAddress(const std::string& path, sockaddr_un& address) noexcept
+{
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof address.sun_path || path.find('\0') != std::string::npos)
+        return false;
+    std::memcpy(address.sun_path, path.data(), path.size());
+    return true;
+}
+
+} // namespace
+
+result_t ConnectionBrokenResult() noexcept
+{
+    return posix::ResultCodeFromSystemError(ECONNRESET);
+}
+
+result_t ConnectUnixSocket(const std::string& path, int& fd) noexcept
+{
+    sockaddr_un address;
+    if (!MakeAddress(path, address))
+        return errors::eInvalidArgument;
+    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return LastError();
+    int rc;
+    do {
+        rc = ::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        const result_t result = LastError();
+        ::close(s);
+        return result;
+    }
+    fd = s;
+    return sOk;
+}
+
+result_t ListenUnixSocket(const std::string& path, int backlog, int& fd) noexcept
+{
+    sockaddr_un address;
+    if (!MakeAddress(path, address))
+        return errors::eInvalidArgument;
+
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (!S_ISSOCK(st.st_mode))
+            return errors::eAlreadyExists;
+        int probe = -1;
+        if (UVO_SUCCEEDED(ConnectUnixSocket(path, probe))) {
+            ::close(probe);
+            return errors::eAlreadyExists;   // a live service owns it
+        }
+        ::unlink(path.c_str());
+    }
+
+    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return LastError();
+    if (::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(s, backlog) != 0) {
+        const result_t result = LastError();
+        ::close(s);
+        return result;
+    }
+    fd = s;
+    return sOk;
+}
+
+result_t SetSendTimeout(int fd, std::uint32_t timeoutMs) noexcept
+{
+    timeval tv;
+    tv.tv_sec = static_cast<time_t>(timeoutMs / 1000);
+    tv.tv_usec = static_cast<suseconds_t>((timeoutMs % 1000) * 1000);
+    if (::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) != 0)
+        return LastError();
+    return sOk;
+}
+
+result_t SendAll(int fd, const char* data, std::size_t size) noexcept
+{
+    while (size > 0) {
+        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return LastError();
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return sOk;
+}
+
+void AppendFrame(std::string& out, std::string_view payload)
+{
+    const auto size = static_cast<std::uint32_t>(payload.size());
+    const char header[kHeaderSize] = {static_cast<char>(size >> 24), static_cast<char>(size >> 16),
+                                      static_cast<char>(size >> 8), static_cast<char>(size)};
+    out.append(header, kHeaderSize);
+    out.append(payload.data(), payload.size());
+}
+
+bool FrameReader::HasBufferedFrame() const noexcept
+{
+    const std::size_t available = m_end - m_begin;
+    if (available < kHeaderSize)
+        return false;
+    const auto* h = reinterpret_cast<const unsigned char*>(m_buffer.data() + m_begin);
+    const std::uint32_t size = (std::uint32_t(h[0]) << 24) | (std::uint32_t(h[1]) << 16) | (std::uint32_t(h[2]) << 8) |
+                               std::uint32_t(h[3]);
+    // A malformed header counts as buffered: Next reports it without reading.
+    return size == 0 || size > m_maxMessageSize || available >= kHeaderSize + size;
+}
+
+FrameReader::Status FrameReader::Next(int fd, std::string_view& payload)
+{
+    for (;;) {
+        const std::size_t available = m_end - m_begin;
+        if (available >= kHeaderSize) {
+            const auto* h = reinterpret_cast<const unsigned char*>(m_buffer.data() + m_begin);
+            const std::uint32_t size = (std::uint32_t(h[0]) << 24) | (std::uint32_t(h[1]) << 16) |
+                                       (std::uint32_t(h[2]) << 8) | std::uint32_t(h[3]);
+            if (size == 0 || size > m_maxMessageSize)
+                return Status::Malformed;
+            if (available >= kHeaderSize + size) {
+                payload = std::string_view(m_buffer.data() + m_begin + kHeaderSize, size);
+                m_begin += kHeaderSize + size;
+                return Status::Frame;
+            }
+            // Room for the whole frame, compacting first.
+            if (m_begin > 0) {
+                std::memmove(m_buffer.data(), m_buffer.data() + m_begin, available);
+                m_end = available;
+                m_begin = 0;
+            }
+            if (m_buffer.size() < kHeaderSize + size)
+                m_buffer.resize(kHeaderSize + size);
+        } else if (m_begin > 0) {
+            std::memmove(m_buffer.data(), m_buffer.data() + m_begin, available);
+            m_end = available;
+            m_begin = 0;
+        }
+        if (m_buffer.size() - m_end < kReadChunk / 4)
+            m_buffer.resize(std::max(m_buffer.size() * 2, m_end + kReadChunk));
+
+        const ssize_t n = ::read(fd, m_buffer.data() + m_end, m_buffer.size() - m_end);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return Status::Failed;
+        }
+        if (n == 0)
+            return m_end == m_begin ? Status::Closed : Status::Failed;
+        m_end += static_cast<std::size_t>(n);
+    }
+}
+
+} // namespace wire
+} // namespace remoting
+} // namespace uvo

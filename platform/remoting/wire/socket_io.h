@@ -1,0 +1,65 @@
+#pragma once
+// UNIX stream sockets and the frames that travel over them: a 4-byte big-endian length,
+// then that many bytes of one JSON message.
+
+#include <uvo/result.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace uvo {
+namespace remoting {
+namespace wire {
+
+constexpr std::uint32_t kDefaultMaxMessageSize = 16u * 1024u * 1024u;
+// Long enough for any answer of a live service, short enough for a caller on the GUI
+// thread when the service hangs.
+constexpr std::uint32_t kDefaultCallTimeoutMs = 3000;
+constexpr std::size_t kHeaderSize = 4;
+
+// The code of a connection that broke or was closed.
+result_t ConnectionBrokenResult() noexcept;
+
+// Connects at once or fails: nothing waits for a service that is not there. A path that
+// does not fit a socket address is refused rather than cut.
+result_t ConnectUnixSocket(const std::string& path, int& fd) noexcept;
+
+// Binds and listens. An existing socket at the path is replaced only when nobody answers
+// on it; any other kind of file there is left alone and refused.
+result_t ListenUnixSocket(const std::string& path, int backlog, int& fd) noexcept;
+
+result_t SetSendTimeout(int fd, std::uint32_t timeoutMs) noexcept;
+
+// All bytes or a failure; never raises SIGPIPE.
+result_t SendAll(int fd, const char* data, std::size_t size) noexcept;
+
+// Appends the frame of `payload` to `out`.
+void AppendFrame(std::string& out, std::string_view payload);
+
+// Cuts frames out of what a socket delivers. One reader per socket.
+class FrameReader {
+public:
+    enum class Status { Frame, Closed, Failed, Malformed };
+
+    explicit FrameReader(std::uint32_t maxMessageSize) : m_maxMessageSize(maxMessageSize) {}
+
+    // Blocks until a whole frame is there. `payload` stays valid until the next call.
+    // Closed: the peer ended the stream between frames. Failed: a read error, or the
+    // stream ended inside a frame. Malformed: an empty or oversized frame.
+    Status Next(int fd, std::string_view& payload);
+    // True when Next can return a frame without reading.
+    bool HasBufferedFrame() const noexcept;
+
+private:
+    std::uint32_t m_maxMessageSize;
+    std::vector<char> m_buffer;
+    std::size_t m_begin = 0;
+    std::size_t m_end = 0;
+};
+
+} // namespace wire
+} // namespace remoting
+} // namespace uvo

@@ -1,0 +1,23 @@
+pragma Singleton
+import QtQuick 2.8
+
+// The font files live in the product's resource directory, outside the resources; a
+// missing file leaves Qt's default font in place while fontName still names the family.
+QtObject {
+    readonly property FontLoader robotoLight: FontLoader {
+        readonly property string fontName: "RobotoLight"
+        source: "file:///opt/morvantis/zolm/resource/RobotoLight.ttf"
+    }
+    readonly property FontLoader robotoRegular: FontLoader {
+        readonly property string fontName: "RobotoRegular"
+        source: "file:///opt/morvantis/zolm/resource/RobotoRegular.ttf"
+    }
+    readonly property FontLoader robotoMedium: FontLoader {
+        readonly property string fontName: "RobotoMedium"
+        source: "file:///opt/morvantis/zolm/resource/RobotoMedium.ttf"
+    }
+    readonly property FontLoader robotoBold: FontLoader {
+        readonly property string fontName: "RobotoBold"
+        source: "file:///opt/morvantis/zolm/resource/RobotoBold.ttf"
+    }
+}

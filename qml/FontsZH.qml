@@ -1,0 +1,23 @@
+pragma Singleton
+import QtQuick 2.8
+
+// The font files live in the product's resource directory, outside the resources; a
+// missing file leaves Qt's default font in place while fontName still names the family.
+QtObject {
+    readonly property FontLoader robotoLight: FontLoader {
+        readonly property string fontName: "Noto Sans ZH Light"
+        source: "file:///opt/morvantis/zolm/resource/NotoSansZH-Light.otf"
+    }
+    readonly property FontLoader robotoRegular: FontLoader {
+        readonly property string fontName: "Noto Sans ZH Medium"
+        source: "file:///opt/morvantis/zolm/resource/NotoSansZH-Regular.otf"
+    }
+    readonly property FontLoader robotoMedium: FontLoader {
+        readonly property string fontName: "Noto Sans ZH Medium"
+        source: "file:///opt/morvantis/zolm/resource/NotoSansZH-Medium.otf"
+    }
+    readonly property FontLoader robotoBold: FontLoader {
+        readonly property string fontName: "Noto Sans ZH Medium"
+        source: "file:///opt/morvantis/zolm/resource/NotoSansZH-Medium.otf"
+    }
+}

@@ -1,0 +1,3 @@
+.pragma library
+
+var ProductVersionWithoutBuild = "3.3"

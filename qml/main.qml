@@ -1,0 +1,180 @@
+import QtQuick 2.8
+import QtQuick.Window 2.2
+import QtQuick.Controls 2.1
+import Qt.labs.platform 1.0 as Platform
+import zq.customFonts 1.0
+import "CommonFunctions.js" as FunctionsLib
+import "CommonProperties.js" as CommonProperties
+
+ApplicationWindow {
+    id: window
+
+    property bool isFullScreen: false
+    property int lastX: 0
+    property int lastY: 0
+    property bool canResize: false
+    property int expectedWidth: CommonProperties.mainWindowWidth
+    property int expectedHeight: CommonProperties.mainWindowHeight
+
+    visible: !isTrayOnly
+    visibility: isTrayOnly ? Window.Hidden : Window.Windowed
+    flags: Qt.Window | Qt.FramelessWindowHint
+    title: Qt.application.name
+
+    maximumWidth: isFullScreen ? Screen.desktopAvailableWidth : expectedWidth
+    maximumHeight: isFullScreen ? Screen.desktopAvailableHeight : expectedHeight
+    minimumWidth: maximumWidth
+    minimumHeight: maximumHeight
+    width: maximumWidth
+    height: maximumHeight
+
+    Behavior on maximumWidth { NumberAnimation { duration: 400; easing.type: Easing.OutCubic } }
+    Behavior on maximumHeight { NumberAnimation { duration: 400; easing.type: Easing.OutCubic } }
+
+    function openWindow() {
+        window.show()
+        window.raise()
+        window.requestActivate()
+    }
+
+    function openFromTray() {
+        window.flags = window.flags & ~Qt.WindowMinimizeButtonHint
+        window.openWindow()
+    }
+
+    function toggleFullScreen() {
+        if (!isFullScreen) {
+            lastX = x
+            lastY = y
+            x = 0
+            y = 0
+            isFullScreen = true
+            visibility = Window.Maximized
+        } else {
+            x = lastX
+            y = lastY
+            isFullScreen = false
+            visibility = Window.Windowed
+        }
+    }
+
+    function onPageShown(page) {
+        canResize = page.isResizable !== undefined ? page.isResizable : false
+        if (isFullScreen && !canResize) {
+            isFullScreen = false
+            x = lastX
+            y = lastY
+        }
+        expectedHeight = page.desirableWindowHeight !== undefined ? page.desirableWindowHeight
+                                                                  : CommonProperties.mainWindowHeight
+        expectedWidth = page.desirableWindowWidth !== undefined ? page.desirableWindowWidth
+                                                                : CommonProperties.mainWindowWidth
+    }
+
+    Component.onCompleted: FunctionsLib.setAppWindow(window)
+
+    // Drawn above the content: the frame of a frameless window.
+    background: Rectangle {
+        z: 10
+        color: "transparent"
+        border.width: 1
+        border.color: CommonProperties.colorMainBorder
+    }
+
+    header: ZQWindowHeader {
+        id: windowHeader
+        windowToMove: window
+        minimizeAction: function () {
+            window.flags = window.flags | Qt.WindowMinimizeButtonHint
+            window.showMinimized()
+        }
+        exitAction: function () { window.hide() }
+        onHeaderDoubleClick: {
+            if (window.canResize)
+                window.toggleFullScreen()
+        }
+    }
+
+    Popups {
+        id: applicationPopups
+    }
+
+    PageStack {
+        id: stack
+        anchors.fill: parent
+        popups: applicationPopups
+        isConnectedToProduct: serviceConnection.isConnectedToProduct
+        currentUserRole: serviceConnection.currentUserRole
+        onPageChanged: window.onPageShown(page)
+    }
+
+    // A frameless window is not always repainted by the window manager on its own.
+    Timer {
+        interval: window.active ? 1000 : 100
+        repeat: true
+        running: window.visible
+        triggeredOnStart: true
+        onTriggered: {
+            FunctionsLib.updateRecursive(windowHeader)
+            FunctionsLib.updateRecursive(stack)
+        }
+    }
+
+    Platform.SystemTrayIcon {
+        id: trayIcon
+
+        property bool wasClicked: false
+
+        iconSource: "icon-q"
+        iconName: "icon-q"
+        visible: true
+
+        // Two activations within the click timer's interval open the window.
+        onActivated: {
+            if (wasClicked) {
+                window.openFromTray()
+            } else {
+                wasClicked = true
+                resetClickTimer.restart()
+            }
+        }
+
+        menu: Platform.Menu {
+            Platform.MenuItem {
+                text: window.title
+                onTriggered: window.openFromTray()
+            }
+            Platform.MenuItem {
+                text: qsTrId("Exit")
+                onTriggered: Qt.quit()
+            }
+        }
+    }
+
+    Timer {
+        id: resetClickTimer
+        interval: 300
+        repeat: false
+        onTriggered: trayIcon.wasClicked = false
+    }
+
+    // Some tray hosts lose the icon after they restart; drawing it again now and then
+    // brings it back.
+    Timer {
+        id: redrawSystemTrayIconTimer
+
+        property var intervals: [5, 10, 30, 60, 3600]
+        property int nextIndex: 0
+
+        interval: 1000
+        repeat: false
+        running: true
+        onTriggered: {
+            trayIcon.iconSource = trayIcon.iconSource
+            interval = intervals[nextIndex] * 1000
+            if (nextIndex < intervals.length - 1)
+                ++nextIndex
+            start()
+        }
+    }
+}

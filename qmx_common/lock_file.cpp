@@ -1,0 +1,167 @@
+#include <qmx_common/lock_file.h>
+
+#include <uvo/posix/result.h>
+#include <uvo/rtl/check.h>
+#include <uvo/rtl/exceptions.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qmx {
+
+namespace {
+
+constexpr char kSource[] = "lock_file";
+
+[[noreturn]] void ThrowFailure(int line, result_t code, const std::string& message)
+{
+    throw uvo::CheckResultFailedException(kSource, line, uvo::detail::kExpressionFailed, code) << message;
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+// Opens the lock file without following a planted link. Close-on-exec, so that a browser
+// or any other child does not inherit the lock and keep it after this process is gone.
+int OpenOwnFile(const std::string& path, int flags, mode_t mode, int& error)
+{
+    const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = errno;
+        ::close(fd);
+        return -1;
+    }
+    if (st.st_uid != ::getuid()) {
+        error = EPERM;
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+std::string GetErrorText(int error)
+{
+    char buffer[8192];
+    buffer[0] = '\0';
+    const char* text = ::strerror_r(error, buffer, sizeof(buffer));
+    return text ? std::string(text) : std::string();
+}
+
+LockFile::LockFile(const std::string& path, bool allowLocked) : m_path(path)
+{
+    int error = 0;
+    Descriptor fd(OpenOwnFile(m_path, O_RDWR | O_CREAT, 0600, error));
+    if (fd.get() < 0)
+        ThrowFailure(85, uvo::errors::eUnspecified, "Could not open pid: " + m_path + ": " + GetErrorText(error));
+
+    bool locked = false;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+        locked = true;
+    } else {
+        error = errno;
+        if (error != EAGAIN) {
+            const result_t code = uvo::posix::ResultCodeFromSystemError(static_cast<unsigned>(error));
+            if (UVO_FAILED(code))
+                ThrowFailure(95, code, "Cannot acquire lock for " + m_path + ": " + GetErrorText(error));
+        }
+    }
+    if (!allowLocked && !locked)
+        ThrowFailure(99, uvo::errors::eAlreadyDone, "Another instance of this program is already running");
+
+    m_fd = fd.release();
+    m_locked = locked;
+}
+
+LockFile::~LockFile()
+{
+    if (m_locked) {
+        ::unlink(m_path.c_str());
+        ::flock(m_fd, LOCK_UN);
+    }
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void LockFile::ReadFirstLine(std::string& line) const
+{
+    const int fd = ::open(m_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        ThrowFailure(120, uvo::errors::eUnspecified, "Cannot reopen " + m_path + ": " + GetErrorText(error));
+    }
+    Descriptor guard(fd);
+    std::string text;
+    char buffer[512];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof(buffer));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (n == 0)
+            break;
+        const char* end = static_cast<const char*>(std::memchr(buffer, '\n', static_cast<size_t>(n)));
+        if (end) {
+            text.append(buffer, static_cast<size_t>(end - buffer));
+            break;
+        }
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    line = std::move(text);
+}
+
+PidFile::PidFile(const std::string& path, bool allowLocked) : LockFile(path, allowLocked)
+{
+    if (!m_locked)
+        return;
+    char text[32];
+    const int length = std::snprintf(text, sizeof(text), "%d", static_cast<int>(::getpid()));
+    if (::ftruncate(m_fd, 0) != 0 ||
+        ::write(m_fd, text, static_cast<size_t>(length)) != static_cast<ssize_t>(length))
+        ThrowFailure(152, uvo::errors::eUnspecified, "Failed to write to " + m_path);
+    ::fdatasync(m_fd);
+}
+
+int PidFile::ReadPid() const
+{
+    std::string line;
+    ReadFirstLine(line);
+    const int pid = std::stoi(line);
+    // 0 and negative numbers would address process groups, never one instance.
+    if (pid <= 0)
+        throw std::invalid_argument("stoi");
+    return pid;
+}
+
+} // namespace qmx

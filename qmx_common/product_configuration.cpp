@@ -1,0 +1,269 @@
+#include <qmx_common/product_configuration.h>
+
+#include <qmx_common/process_tools.h>
+#include <qmx_common/product_paths.h>
+#include <qmx_common/ui_language.h>
+
+#include <types/app_settings.h>
+
+#include <uvo/text/cast.h>
+
+#include <boost/algorithm/string/case_conv.hpp>
+#include <boost/algorithm/string/find.hpp>
+#include <boost/algorithm/string/predicate.hpp>
+#include <boost/property_tree/ini_parser.hpp>
+
+#include <cctype>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qmx {
+namespace loader {
+
+namespace pt = boost::property_tree;
+
+namespace {
+
+template <class T>
+void ApplyNumber(const pt::ptree& tree, const char* path, T& field)
+{
+    if (const auto value = tree.get_optional<T>(path))
+        field = *value;
+}
+
+void ApplyHex(const pt::ptree& tree, const char* path, std::uint32_t& field)
+{
+    if (const auto value = ReadHexValue(tree, path))
+        field = *value;
+}
+
+void ApplyBool(const pt::ptree& tree, const char* path, bool& field)
+{
+    if (const auto value = ReadBoolValue(tree, path))
+        field = *value;
+}
+
+std::string Unquoted(const std::string& text)
+{
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        return text.substr(1, text.size() - 2);
+    return text;
+}
+
+void ApplyText(const pt::ptree& tree, const char* path, uvo::types::string8_t& field)
+{
+    if (const auto value = tree.get_optional<std::string>(path))
+        field = uvo::text::Cast<uvo::types::string8_t>(Unquoted(*value));
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string ReadMachineIdLine(const std::string& path)
+{
+    struct stat st {};
+    if (UVO_FAILED(StatPath(path.c_str(), &st)))
+        return std::string();
+    std::ifstream file(path);
+    std::string line;
+    std::getline(file, line);
+    return line;
+}
+
+} // namespace
+
+ProductConfigurationFiles DefaultProductConfigurationFiles()
+{
+    return {paths::kMainConfigurationFile, paths::kAgreementsFile, paths::kMachineIdFile};
+}
+
+boost::optional<std::uint32_t> ReadHexValue(const pt::ptree& tree, const std::string& path)
+{
+    const auto text = tree.get_optional<std::string>(path);
+    if (!text)
+        return boost::none;
+    try {
+        return static_cast<std::uint32_t>(std::stoi(*text, nullptr, 16));
+    } catch (const std::exception&) {
+        return boost::none;
+    }
+}
+
+boost::optional<bool> ReadBoolValue(const pt::ptree& tree, const std::string& path)
+{
+    const auto text = tree.get_optional<std::string>(path);
+    if (!text)
+        return boost::none;
+    if (boost::algorithm::iequals(*text, "yes") || boost::algorithm::iequals(*text, "true") || *text == "1")
+        return true;
+    if (boost::algorithm::iequals(*text, "no") || boost::algorithm::iequals(*text, "false") || *text == "0")
+        return false;
+    return boost::none;
+}
+
+Guid ParseGuid(const std::string& text)
+{
+    std::string body = text;
+    if (body.size() == 38 && body.front() == '{' && body.back() == '}')
+        body = body.substr(1, 36);
+    if (body.size() != 36)
+        throw std::runtime_error("Bad guid syntax");
+    Guid guid{};
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < body.size();) {
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (body[i] != '-')
+                throw std::runtime_error("Bad guid syntax");
+            ++i;
+            continue;
+        }
+        const int high = HexDigit(body[i]);
+        const int low = i + 1 < body.size() ? HexDigit(body[i + 1]) : -1;
+        if (high < 0 || low < 0 || out >= guid.size())
+            throw std::runtime_error("Bad guid syntax");
+        guid[out++] = static_cast<std::uint8_t>(high * 16 + low);
+        i += 2;
+    }
+    if (out != guid.size())
+        throw std::runtime_error("Bad guid syntax");
+    return guid;
+}
+
+void ReadIniIfExists(const std::string& path, pt::ptree& tree)
+{
+    struct stat st {};
+    if (UVO_FAILED(StatPath(path.c_str(), &st)))
+        return;
+    pt::ini_parser::read_ini(path, tree);
+}
+
+void ReadProductConfig(const pt::ptree& mainConfig, const pt::ptree& agreements, StartupData& data,
+                       const std::string& machineIdFile)
+{
+    ApplyNumber(mainConfig, "General.ExecArgMax", data.ExecArgMax);
+    ApplyNumber(mainConfig, "General.ExecEnvMax", data.ExecEnvMax);
+
+    const std::string eulaIds = agreements.get<std::string>("AcceptedAgreement.EulaId", std::string());
+    data.EulaAccepted = !boost::algorithm::ifind_first(eulaIds, kAgreementId).empty();
+
+    ApplyText(mainConfig, "General.PackageType", data.PackageType);
+    ApplyBool(mainConfig, "General.UseFanotify", data.UseFanotify);
+
+    ApplyText(mainConfig, "General.Locale", data.Locale);
+    {
+        std::string language;
+        std::string languageWithCountry;
+        tools::ParseLocale(data.Locale.c_str(), language, languageWithCountry);
+        data.Language = uvo::text::Cast<uvo::types::string8_t>(tools::ConvertToSupportedLang(language));
+    }
+
+    ApplyNumber(mainConfig, "Watchdog.PingInterval", data.WatchdogPingInterval);
+
+    // A product without a machine id file yet has no id; the rest still applies.
+    const std::string machineId = ReadMachineIdLine(machineIdFile);
+    if (!machineId.empty())
+        data.PcId = ParseGuid(machineId);
+
+    if (const auto value = mainConfig.get_optional<std::string>("General.MachineId"))
+        data.MachineId = ParseGuid(*value);
+
+    ApplyNumber(mainConfig, "General.ScanMemoryLimit", data.ScanMemoryLimit);
+    ApplyBool(mainConfig, "General.CoreDumps", data.CoreDumps);
+    ApplyBool(mainConfig, "General.StartupTraces", data.StartupTraces);
+    ApplyBool(mainConfig, "General.RevealSensitiveInfoInTraces", data.RevealSensitiveInfoInTraces);
+    ApplyHex(mainConfig, "Network.WtpFwMark", data.WtpFwMark);
+    ApplyHex(mainConfig, "Network.NtpFwMark", data.NtpFwMark);
+    ApplyHex(mainConfig, "Network.BypassFwMark", data.BypassFwMark);
+    ApplyHex(mainConfig, "Network.BypassNflogMark", data.BypassNflogMark);
+    ApplyNumber(mainConfig, "Network.ProxyRouteTable", data.ProxyRouteTable);
+    ApplyBool(mainConfig, "General.AdditionalDNSLookup", data.AdditionalDnsLookup);
+
+    if (const auto environment = mainConfig.get_child_optional("Environment")) {
+        for (const auto& [key, value] : *environment)
+            data.Environment[uvo::text::Cast<uvo::types::string16_t>(key)] =
+                uvo::text::Cast<uvo::types::string16_t>(value.data());
+    }
+
+    ApplyNumber(mainConfig, "General.MaxInotifyWatches", data.MaxInotifyWatches);
+    ApplyNumber(mainConfig, "General.MaxInotifyInstances", data.MaxInotifyInstances);
+}
+
+void LoadStartupData(StartupData& data, const ProductConfigurationFiles& files)
+{
+    try {
+        pt::ptree mainConfig;
+        pt::ptree agreements;
+        ReadIniIfExists(files.mainFile, mainConfig);
+        ReadIniIfExists(files.agreementsFile, agreements);
+        // An empty main file means an unconfigured product: the agreements alone count for nothing.
+        if (!mainConfig.empty())
+            ReadProductConfig(mainConfig, agreements, data, files.machineIdFile);
+    } catch (...) {
+        // No tracer exists this early; the defaults (or what was read) stand.
+    }
+}
+
+void LoadStartupData(StartupData& data)
+{
+    LoadStartupData(data, DefaultProductConfigurationFiles());
+}
+
+void ApplyProcessLocale(StartupData& data, const char* lang)
+{
+    const std::string locale = lang ? lang : "en_US.UTF-8";
+    if (UVO_SUCCEEDED(SetProcessLocale(locale.c_str())))
+        data.LocaleApplied = true;
+    data.Locale = uvo::text::Cast<uvo::types::string8_t>(locale);
+}
+
+void ChooseTraceFolder(qmx::settings::AppSettings& settings, uid_t uid)
+{
+    if (uid == 0) {
+        const std::string folder = uvo::text::ToUtf8(settings.TraceFolder);
+        if (::access(folder.c_str(), W_OK) == 0)
+            return;
+    }
+    uvo::types::string16_t folder(paths::kUserTraceDirectoryPrefix);
+    folder.append(uvo::text::Cast<uvo::types::string16_t>(std::to_string(static_cast<unsigned>(uid))));
+    settings.TraceFolder = folder;
+}
+
+void LoadProductConfiguration(qmx::settings::AppSettings& settings, StartupData* data,
+                              const ProductConfigurationFiles& files, uid_t uid)
+{
+    if (data)
+        LoadStartupData(*data, files);
+    ChooseTraceFolder(settings, uid);
+}
+
+void LoadProductConfiguration(qmx::settings::AppSettings& settings, StartupData* data)
+{
+    LoadProductConfiguration(settings, data, DefaultProductConfigurationFiles(), ::getuid());
+}
+
+void LoadProductConfiguration(qmx::settings::AppSettings& settings)
+{
+    ChooseTraceFolder(settings, ::getuid());
+}
+
+void LoadProductConfiguration(qmx::settings::AppSettings& settings, StartupData* data, bool localeApplied)
+{
+    LoadProductConfiguration(settings, data);
+    if (data)
+        data->LocaleApplied = localeApplied;
+}
+
+} // namespace loader
+} // namespace qmx

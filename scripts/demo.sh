@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds, installs into a staging root and runs the program against the stand-in product
+# service with its demo scenario, in a private mount namespace.
+#
+#   demo.sh [BUILD_DIR]
+#
+# With a display (DISPLAY set and answering) the program runs there until it is told to
+# quit (tray menu Exit, or Ctrl-C here). Without one it runs under Xvfb, saves screenshots
+# of the pages it visits into BUILD_DIR/demo/ and stops.
+set -euo pipefail
+root=$(dirname "$(dirname "$(realpath "$0")")")
+
+if [ "${1:-}" != "--inside" ]; then
+  build=$(realpath -m "${1:-$root/build}")
+  [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -G Ninja
+  cmake --build "$build" -j "$(nproc)"
+  out="$build/demo"
+  rm -rf "$out"
+  mkdir -p "$out"
+  DESTDIR="$out/stage" cmake --install "$build" >/dev/null
+  status=0
+  "$root/scripts/run-in-product-tree.sh" "$out/stage" "$0" --inside "$build" "$out" || status=$?
+  rm -rf "$out/stage"
+  exit "$status"
+fi
+
+build=$2
+export ARTIFACTS=$3
+export PROBE="$build/tests/zolm-screen-probe"
+source "$root/tests/e2e/lib.sh"
+trap stop_started EXIT
+
+if [ -n "${DISPLAY:-}" ] && xwininfo -root >/dev/null 2>&1; then
+  start_service "$ZOLM_DEMO_SCENARIO"
+  echo "demo: zolm-gui runs on $DISPLAY; quit it from the tray menu or press Ctrl-C"
+  trap 'kill "$gui_pid" 2>/dev/null || true' INT TERM
+  start_gui
+  wait "$gui_pid" || true
+  exit 0
+fi
+
+echo "demo: no display, running under Xvfb"
+start_xvfb
+start_service "$ZOLM_DEMO_SCENARIO"
+start_gui
+
+visit() {
+  local page=$1 shot=$2
+  if wait_for_page "$page" 15 "$shot" >/dev/null; then
+    echo "demo: $ARTIFACTS/$shot.png"
+  else
+    fail "the $page page did not show; see $ARTIFACTS/zolm-gui.out"
+  fi
+}
+
+visit main 01-main-page
+stop_service
+visit unavailable 02-service-stopped
+start_service "$(scenario_with_role 0)"
+visit no-access 03-no-access
+stop_service
+start_service "$ZOLM_DEMO_SCENARIO"
+visit main 04-main-page-again

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The first page follows the service: absent, present with role 0, present with role 1,
+# stopped and started again.
+#
+#   connection_pages.sh BUILD_DIR ARTIFACTS_DIR
+set -euo pipefail
+here=$(dirname "$(realpath "$0")")
+
+if [ "${1:-}" != "--inside" ]; then
+  build=$(realpath "$1")
+  artifacts=$(realpath -m "$2")
+  rm -rf "$artifacts"
+  mkdir -p "$artifacts"
+  stage="$artifacts/stage"
+  DESTDIR="$stage" cmake --install "$build" >/dev/null
+  status=0
+  "$here/../../scripts/run-in-product-tree.sh" "$stage" "$0" --inside "$build" "$artifacts" || status=$?
+  # The screenshots stay as the test's artefacts; the product tree does not.
+  rm -rf "$stage"
+  exit "$status"
+fi
+
+build=$2
+export ARTIFACTS=$3
+export PROBE="$build/tests/zolm-screen-probe"
+source "$here/lib.sh"
+trap stop_started EXIT
+
+start_xvfb
+
+start_gui
+wait_for_page unavailable 15 01-no-service >/dev/null || fail "no service: the no-connection page did not show"
+echo "no service: unavailable"
+
+role0=$(scenario_with_role 0)
+start_service "$role0"
+wait_for_page no-access 5 02-role-0 >/dev/null || fail "role 0: the no-access page did not show"
+echo "role 0: no access"
+stop_service
+wait_for_page unavailable 5 03-role-0-stopped >/dev/null || fail "role 0 stopped: not back to the no-connection page"
+
+start_service "$ZOLM_DEMO_SCENARIO"
+wait_for_page main 5 04-role-1 >/dev/null || fail "role 1: the main page did not show"
+echo "role 1: main page"
+
+stop_service
+seconds=$(wait_for_page unavailable 2 05-service-stopped) || fail "service stopped: no-connection page not within 2 s"
+echo "service stopped: no-connection page after ${seconds} s"
+
+start_service "$ZOLM_DEMO_SCENARIO"
+seconds=$(wait_for_page main 5 06-service-back) || fail "service back: the main page did not come back"
+echo "service back: main page after ${seconds} s"
+
+kill -0 "$gui_pid" || fail "the program ended"

@@ -1,0 +1,127 @@
+# Shared by the end-to-end scripts and the demo; sourced inside the product tree's
+# namespace (scripts/run-in-product-tree.sh). Needs PROBE (the screen probe) and ARTIFACTS.
+
+ZOLM_GUI=/opt/morvantis/zolm/libexec/zolm-gui
+ZOLM_SERVICE=/opt/morvantis/zolm/libexec/zolm-product-service
+ZOLM_DEMO_SCENARIO=/opt/morvantis/zolm/share/product_service/demo.json
+
+started_pids=()
+
+stop_started() {
+  local pid
+  for pid in "${started_pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  for pid in "${started_pids[@]}"; do
+    wait "$pid" 2>/dev/null || true
+  done
+  started_pids=()
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Starts an X server on a free display and exports DISPLAY.
+start_xvfb() {
+  local fifo display
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  started_pids+=($!)
+  read -r display <"$fifo"
+  rm -f "$fifo"
+  export DISPLAY=:$display
+}
+
+# Writes a copy of the demo scenario with another role and prints its path.
+scenario_with_role() {
+  local role=$1 file
+  file=$(mktemp --suffix=.json)
+  sed -E "0,/\"role\": *[0-9]+/s//\"role\": $role/" "$ZOLM_DEMO_SCENARIO" >"$file"
+  echo "$file"
+}
+
+service_pid=""
+start_service() {
+  local scenario=$1
+  "$ZOLM_SERVICE" --scenario "$scenario" >/dev/null &
+  service_pid=$!
+  started_pids+=("$service_pid")
+  local i
+  for i in $(seq 50); do
+    [ -S /run/bl4control ] && return 0
+    sleep 0.1
+  done
+  fail "the service did not open its socket"
+}
+
+stop_service() {
+  kill "$service_pid"
+  wait "$service_pid" 2>/dev/null || true
+  rm -f /run/bl4control
+}
+
+gui_pid=""
+start_gui() {
+  QT_QUICK_BACKEND=software "$ZOLM_GUI" "$@" >"$ARTIFACTS/zolm-gui.out" 2>&1 &
+  gui_pid=$!
+  started_pids+=("$gui_pid")
+}
+
+# The program's main window: "ID X Y W H" of the largest window of its class, or nothing.
+main_window() {
+  xwininfo -root -tree 2>/dev/null |
+    awk '/\("zolm-gui" / { id=$1; n=split($0, f, " "); geo=f[n-1]; pos=f[n];
+           split(geo, s, /[x+]/); split(pos, p, /\+/);
+           if (s[1]*s[2] > best) { best=s[1]*s[2]; line=id " " p[2] " " p[3] " " s[1] " " s[2] } }
+         END { if (line) print line }'
+}
+
+window_viewable() {
+  local id=$1
+  xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable"
+}
+
+# Prints the page the window shows: "main", "unavailable", "no-access" or "unknown", and
+# saves the window as $ARTIFACTS/$1.png.
+probe_page() {
+  local shot=$1 window id x y w h colour extent r g b
+  window=$(main_window)
+  [ -n "$window" ] || { echo none; return; }
+  read -r id x y w h <<<"$window"
+  window_viewable "$id" || { echo hidden; return; }
+  local out
+  out=$("$PROBE" "$ARTIFACTS/$shot.png" "$x" "$y" "$w" "$h" --at 20,132 --white-extent 250,266) || { echo unknown; return; }
+  colour=$(awk '/^at / { print $3 }' <<<"$out")
+  extent=$(awk '/^white-extent / { print $2 }' <<<"$out")
+  r=$((16#${colour:1:2})); g=$((16#${colour:3:2})); b=$((16#${colour:5:2}))
+  if [ "$g" -gt $((r + 60)) ]; then
+    echo main
+  elif [ "$r" -gt $((g + 60)) ]; then
+    # The no-access text is the longer of the two reasons.
+    if [ "$extent" -gt 350 ]; then echo no-access; elif [ "$extent" -gt 100 ]; then echo unavailable; else echo unknown; fi
+  else
+    echo unknown
+  fi
+}
+
+# Waits up to $2 seconds for page $1; saves the screenshot as $3. Prints the seconds taken.
+wait_for_page() {
+  local want=$1 limit=$2 shot=$3 start now page
+  start=$(date +%s.%N)
+  while :; do
+    page=$(probe_page "$shot")
+    now=$(date +%s.%N)
+    if [ "$page" = "$want" ]; then
+      awk -v a="$start" -v b="$now" 'BEGIN { printf "%.2f\n", b - a }'
+      return 0
+    fi
+    if awk -v a="$start" -v b="$now" -v l="$limit" 'BEGIN { exit !(b - a > l) }'; then
+      echo "last seen: $page" >&2
+      return 1
+    fi
+    sleep 0.1
+  done
+}

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# A second start brings the running instance's window forward and ends with 0.
+#
+#   second_start.sh BUILD_DIR ARTIFACTS_DIR
+set -euo pipefail
+here=$(dirname "$(realpath "$0")")
+
+if [ "${1:-}" != "--inside" ]; then
+  build=$(realpath "$1")
+  artifacts=$(realpath -m "$2")
+  rm -rf "$artifacts"
+  mkdir -p "$artifacts"
+  stage="$artifacts/stage"
+  DESTDIR="$stage" cmake --install "$build" >/dev/null
+  exec "$here/../../scripts/run-in-product-tree.sh" "$stage" "$0" --inside "$build" "$artifacts"
+fi
+
+build=$2
+export ARTIFACTS=$3
+export PROBE="$build/tests/zolm-screen-probe"
+source "$here/lib.sh"
+trap stop_started EXIT
+
+start_xvfb
+start_service "$ZOLM_DEMO_SCENARIO"
+start_gui --tray-only
+
+pidfile=/tmp/.zolm-gui-$(id -u).pid
+for _ in $(seq 100); do
+  [ "$(cat "$pidfile" 2>/dev/null)" = "$gui_pid" ] && break
+  sleep 0.1
+done
+[ "$(cat "$pidfile" 2>/dev/null)" = "$gui_pid" ] || fail "the first instance did not take the lock"
+sleep 2
+case "$(probe_page 01-first-hidden)" in
+  none|hidden) ;;
+  *) fail "started for the tray only, yet a window is shown" ;;
+esac
+
+set +e
+out=$("$ZOLM_GUI" 2>"$ARTIFACTS/second.err")
+status=$?
+set -e
+[ "$status" = 0 ] || fail "second start ended with $status: $(cat "$ARTIFACTS/second.err")"
+[ "$out" = "Already running instance with pid $gui_pid has been notified" ] || fail "second start printed: $out"
+wait_for_page main 5 02-after-second-start >/dev/null || fail "the first instance's window did not come forward"
+kill -0 "$gui_pid" || fail "the first instance is gone"
+[ "$(cat "$pidfile")" = "$gui_pid" ] || fail "the second start changed the pid file"
+echo "second start: window of the first instance shown"

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Started with --tray-only the window stays hidden until SIGUSR1 shows it.
+#
+#   tray_only.sh BUILD_DIR ARTIFACTS_DIR
+set -euo pipefail
+here=$(dirname "$(realpath "$0")")
+
+if [ "${1:-}" != "--inside" ]; then
+  build=$(realpath "$1")
+  artifacts=$(realpath -m "$2")
+  rm -rf "$artifacts"
+  mkdir -p "$artifacts"
+  stage="$artifacts/stage"
+  DESTDIR="$stage" cmake --install "$build" >/dev/null
+  status=0
+  "$here/../../scripts/run-in-product-tree.sh" "$stage" "$0" --inside "$build" "$artifacts" || status=$?
+  # The screenshots stay as the test's artefacts; the product tree does not.
+  rm -rf "$stage"
+  exit "$status"
+fi
+
+build=$2
+export ARTIFACTS=$3
+export PROBE="$build/tests/zolm-screen-probe"
+source "$here/lib.sh"
+trap stop_started EXIT
+
+start_xvfb
+start_service "$ZOLM_DEMO_SCENARIO"
+start_gui --tray-only
+
+# Long enough for the connection to be made and the main page built behind the scenes.
+sleep 3
+page=$(probe_page 01-tray-only)
+case "$page" in
+  none|hidden) echo "tray only: no window shown" ;;
+  *) fail "tray only: a window is shown ($page)" ;;
+esac
+
+kill -USR1 "$gui_pid"
+wait_for_page main 5 02-after-sigusr1 >/dev/null || fail "SIGUSR1: the main window did not show"
+echo "SIGUSR1: main window shown"

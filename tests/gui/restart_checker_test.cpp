@@ -1,0 +1,172 @@
+#include <gui/restart_checker.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::uint32_t kIntervalMs = 30;
+
+class TempDir {
+public:
+    TempDir()
+    {
+        char pattern[] = "/tmp/restart_checker_test.XXXXXX";
+        const char* dir = ::mkdtemp(pattern);
+        if (!dir)
+            throw std::runtime_error("mkdtemp failed");
+        m_path = dir;
+    }
+    ~TempDir() { std::system(("rm -rf '" + m_path + "'").c_str()); }
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+void WriteExecutable(const std::string& path, const std::string& content)
+{
+    const std::string temporary = path + ".new";
+    std::ofstream(temporary) << content;
+    ::chmod(temporary.c_str(), 0755);
+    // A product update puts a new file in place: a new inode under the old name.
+    std::rename(temporary.c_str(), path.c_str());
+}
+
+class RestartCheckerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_installed = m_dir.File("zolm-gui");
+        WriteExecutable(m_installed, "old");
+        // Drop a quit request a previous test left without an application.
+        qmx::gui::RestartChecker::OnApplicationCreated();
+        qmx::gui::RestartChecker::OnApplicationDestroyed();
+    }
+
+    std::unique_ptr<qmx::gui::RestartChecker> MakeChecker(const std::string& running)
+    {
+        qmx::gui::RestartChecker::Options options;
+        options.installedExecutable = m_installed;
+        options.runningExecutable = running;
+        options.intervalMs = kIntervalMs;
+        options.restartOnDestruction = false;
+        return std::make_unique<qmx::gui::RestartChecker>(1, m_argv, options);
+    }
+
+    // Runs an event loop until something quits it; false when nothing did within the limit.
+    static bool EventLoopQuits(int limitMs)
+    {
+        int argc = 1;
+        char name[] = "test";
+        char* argv[] = {name, nullptr};
+        QCoreApplication app(argc, argv);
+        qmx::gui::RestartChecker::OnApplicationCreated();
+        bool timedOut = false;
+        QTimer::singleShot(limitMs, &app, [&] {
+            timedOut = true;
+            app.quit();
+        });
+        app.exec();
+        qmx::gui::RestartChecker::OnApplicationDestroyed();
+        return !timedOut;
+    }
+
+    TempDir m_dir;
+    std::string m_installed;
+    char m_program[16] = "zolm-gui";
+    char* m_argv[2] = {m_program, nullptr};
+};
+
+TEST_F(RestartCheckerTest, ProgramStartedFromElsewhereIsNotWatched)
+{
+    const std::string copy = m_dir.File("copy");
+    WriteExecutable(copy, "old");
+    auto checker = MakeChecker(copy);
+    EXPECT_FALSE(checker->IsWatching());
+    WriteExecutable(m_installed, "new");
+    EXPECT_FALSE(EventLoopQuits(10 * kIntervalMs));
+    EXPECT_FALSE(checker->IsRestartRequested());
+}
+
+TEST_F(RestartCheckerTest, ReplacedExecutableQuitsAndAsksForRestart)
+{
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    qmx::gui::RestartChecker::OnApplicationCreated();
+    auto checker = MakeChecker(m_installed);
+    ASSERT_TRUE(checker->IsWatching());
+    bool timedOut = false;
+    QTimer::singleShot(3 * kIntervalMs, &app, [&] { WriteExecutable(m_installed, "new"); });
+    QTimer::singleShot(100 * kIntervalMs, &app, [&] {
+        timedOut = true;
+        app.quit();
+    });
+    app.exec();
+    qmx::gui::RestartChecker::OnApplicationDestroyed();
+    EXPECT_FALSE(timedOut);
+    EXPECT_TRUE(checker->WaitForWatcherEnd(1000));
+    EXPECT_TRUE(checker->IsRestartRequested());
+}
+
+TEST_F(RestartCheckerTest, RemovedExecutableChangesNothingUntilANewOneArrives)
+{
+    auto checker = MakeChecker(m_installed);
+    ASSERT_TRUE(checker->IsWatching());
+    ASSERT_EQ(::unlink(m_installed.c_str()), 0);
+    EXPECT_FALSE(checker->WaitForWatcherEnd(10 * kIntervalMs));
+    WriteExecutable(m_installed, "new");
+    EXPECT_TRUE(checker->WaitForWatcherEnd(100 * kIntervalMs));
+    EXPECT_TRUE(checker->IsRestartRequested());
+}
+
+TEST_F(RestartCheckerTest, ExecutableThatMayNoLongerRunQuitsWithoutRestart)
+{
+    auto checker = MakeChecker(m_installed);
+    ASSERT_TRUE(checker->IsWatching());
+    // No execute bit at all: refused even for root.
+    ASSERT_EQ(::chmod(m_installed.c_str(), 0644), 0);
+    EXPECT_TRUE(checker->WaitForWatcherEnd(100 * kIntervalMs));
+    EXPECT_FALSE(checker->IsRestartRequested());
+    EXPECT_TRUE(EventLoopQuits(100 * kIntervalMs)) << "the quit found without an application waits for one";
+}
+
+TEST_F(RestartCheckerTest, ReplacementFoundBeforeTheApplicationExistsIsActedOnLater)
+{
+    qmx::gui::RestartChecker::OnApplicationDestroyed();
+    auto checker = MakeChecker(m_installed);
+    WriteExecutable(m_installed, "new");
+    ASSERT_TRUE(checker->WaitForWatcherEnd(100 * kIntervalMs));
+    EXPECT_TRUE(checker->IsRestartRequested());
+    EXPECT_TRUE(EventLoopQuits(100 * kIntervalMs));
+    EXPECT_FALSE(EventLoopQuits(5 * kIntervalMs)) << "one finding quits once";
+}
+
+TEST_F(RestartCheckerTest, NormalEndStopsTheWatcherPromptly)
+{
+    qmx::gui::RestartChecker::Options options;
+    options.installedExecutable = m_installed;
+    options.runningExecutable = m_installed;
+    options.intervalMs = 60000;
+    options.restartOnDestruction = false;
+    auto checker = std::make_unique<qmx::gui::RestartChecker>(1, m_argv, options);
+    ASSERT_TRUE(checker->IsWatching());
+    checker.reset();  // would hang for a minute if the stop did not wake the watcher
+    SUCCEED();
+}
+
+} // namespace

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Every picture a view names is drawn, and every text id a view translates is in the
+# English translation source.
+#
+#   names_test.sh SOURCE_DIR
+set -euo pipefail
+src=$1
+status=0
+
+pictures=$(grep -hE '(source|[iI]mage[A-Za-z]*|iconSource)[[:space:]]*:|^[[:space:]]*[?:][[:space:]]*"|\?[[:space:]]*"' "$src"/qml/*.qml |
+  grep -v objectName | grep -oE '"[A-Za-z][A-Za-z0-9-]*"' | tr -d '"' | sort -u)
+for name in $pictures; do
+  # Colours and the state names of the controls are quoted on such lines as well.
+  case "$name" in transparent|active|disabled|hovered|pressed) continue ;; esac
+  if [ ! -f "$src/qml/pictures/$name.svg" ]; then
+    echo "missing picture: $name"
+    status=1
+  fi
+done
+
+ids=$(grep -ohE 'qsTrId\("[^"]*"\)' "$src"/qml/*.qml | sed -E 's/qsTrId\("(.*)"\)/\1/' | sort -u)
+while IFS= read -r id; do
+  [ -n "$id" ] || continue
+  if ! grep -qF "<message id=\"$id\"" "$src/loc/en.ts"; then
+    echo "missing text id: $id"
+    status=1
+  fi
+done <<<"$ids"
+
+echo "$(wc -w <<<"$pictures") picture names, $(grep -c . <<<"$ids") text ids checked"
+exit "$status"

@@ -1,0 +1,141 @@
+// The stand-in service served in-process, as unit tests of the program's models use it.
+
+#include "stand_in_support.h"
+
+#include "in_process_connection.h"
+#include "service_core.h"
+
+#include <types/services/event_subscriber.h>
+#include <types/services/policy_provider.h>
+#include <types/services/product_info_provider.h>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+using namespace stand_in_test;
+using product_service::ServiceCore;
+using uvo::objptr_t;
+
+class ConcurrentInProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        core = ServiceCore::Create();
+        ASSERT_EQ(product_service::CreateInProcessConnectionFactory(core, factory.Ref()), uvo::sOk);
+        ASSERT_EQ(Connect(factory.get(), "ignored", connection), uvo::sOk);
+    }
+    void TearDown() override { core->Stop(); }
+
+    std::shared_ptr<ServiceCore> core;
+    objptr_t<uvo::IRemoteConnectionFactory> factory;
+    objptr_t<uvo::IRemoteConnection> connection;
+};
+
+TEST_F(ConcurrentInProcess, RoleIsTheCallingUsers)
+{
+    core->SetDefaultRole(product_service::role::kUser);
+    core->SetRoleFor(::getuid(), product_service::role::kAuditor);
+    auto provider = Fetch<qmx::IProductInfoProvider>(connection.get());
+    ASSERT_TRUE(provider);
+    std::uint32_t role = 0;
+    EXPECT_EQ(provider->GetCurrentUserRole(role), uvo::sOk);
+    EXPECT_EQ(role, 4u);
+}
+
+TEST_F(ConcurrentInProcess, StoppedServiceFailsEveryWay)
+{
+    auto provider = Fetch<qmx::IProductInfoProvider>(connection.get());
+    auto subscriber = Fetch<qmx::IEventSubscriber>(connection.get());
+    ASSERT_TRUE(provider && subscriber);
+    objptr_t<RecordingReceiver> receiver(new RecordingReceiver);
+    ASSERT_EQ(subscriber->Subscribe(receiver.get(), qmx::EventFilter()), uvo::sOk);
+
+    core->Stop();
+    std::uint32_t role = 0;
+    EXPECT_EQ(provider->GetCurrentUserRole(role), product_service::ServiceGoneResult());
+    objptr_t<uvo::IServiceLocator> locator;
+    EXPECT_LT(connection->GetServiceLocator(locator.Ref()), 0);
+    objptr_t<uvo::IRemoteConnection> another;
+    EXPECT_LT(Connect(factory.get(), "ignored", another), 0);
+    EXPECT_EQ(core->SubscriberCount(), 0u);
+    // Letting go stays possible.
+    EXPECT_EQ(subscriber->Unsubscribe(receiver.get()), uvo::errors::eNotFound);
+}
+
+TEST_F(ConcurrentInProcess, ClosingTheConnectionDropsItsSubscriptions)
+{
+    auto subscriber = Fetch<qmx::IEventSubscriber>(connection.get());
+    ASSERT_TRUE(subscriber);
+    objptr_t<RecordingReceiver> receiver(new RecordingReceiver);
+    qmx::EventFilter all;
+    all.defaultEventTypes.clear();
+    ASSERT_EQ(subscriber->Subscribe(receiver.get(), all), uvo::sOk);
+    EXPECT_EQ(subscriber->Subscribe(receiver.get(), all), uvo::errors::eAlreadyDone);
+    core->PushEvent(MakeEvent(3));
+    ASSERT_TRUE(receiver->WaitFor(1));
+    EXPECT_EQ(core->SubscriberCount(), 1u);
+
+    EXPECT_EQ(connection->Close(), uvo::sOk);
+    EXPECT_EQ(core->SubscriberCount(), 0u);
+    objptr_t<uvo::IServiceLocator> locator;
+    EXPECT_LT(connection->GetServiceLocator(locator.Ref()), 0);
+    core->PushEvent(MakeEvent(3));
+    // A catch-all on a new connection shows the push went through; the old one got nothing.
+    objptr_t<uvo::IRemoteConnection> fresh;
+    ASSERT_EQ(Connect(factory.get(), "ignored", fresh), uvo::sOk);
+    auto freshSubscriber = Fetch<qmx::IEventSubscriber>(fresh.get());
+    objptr_t<RecordingReceiver> witness(new RecordingReceiver);
+    ASSERT_EQ(freshSubscriber->Subscribe(witness.get(), all), uvo::sOk);
+    core->PushEvent(MakeEvent(3));
+    ASSERT_TRUE(witness->WaitFor(1));
+    EXPECT_EQ(receiver->Count(), 1u);
+}
+
+TEST_F(ConcurrentInProcess, EventsArePushedFromTheServiceThreadNotTheCaller)
+{
+    auto subscriber = Fetch<qmx::IEventSubscriber>(connection.get());
+    ASSERT_TRUE(subscriber);
+
+    struct ThreadReceiver final : uvo::SimpleObjectBase<uvo::NoServiceStrategy, qmx::IRemoteEventsReceiver> {
+        result_t OnMessageReceive(const qmx::Event&) override
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            thread = std::this_thread::get_id();
+            delivered.notify_all();
+            return 0;
+        }
+        result_t GetReceiverName(uvo::types::string16_t& name) const override
+        {
+            name = uvo::types::string16_t(u"thread");
+            return 0;
+        }
+        std::mutex mutex;
+        std::condition_variable delivered;
+        std::thread::id thread;
+    };
+    objptr_t<ThreadReceiver> receiver(new ThreadReceiver);
+    qmx::EventFilter all;
+    all.defaultEventTypes.clear();
+    ASSERT_EQ(subscriber->Subscribe(receiver.get(), all), uvo::sOk);
+    core->PushEvent(MakeEvent(1));
+    std::unique_lock<std::mutex> lock(receiver->mutex);
+    ASSERT_TRUE(receiver->delivered.wait_for(lock, std::chrono::seconds(10),
+                                             [&] { return receiver->thread != std::thread::id(); }));
+    EXPECT_NE(receiver->thread, std::this_thread::get_id());
+    lock.unlock();
+    EXPECT_EQ(subscriber->Unsubscribe(receiver.get()), uvo::sOk);
+}
+
+TEST_F(ConcurrentInProcess, PushedEventsGetIncreasingIds)
+{
+    const std::uint64_t first = core->PushEvent(MakeEvent(1));
+    const std::uint64_t given = core->PushEvent(MakeEvent(1, first + 10));
+    const std::uint64_t next = core->PushEvent(MakeEvent(1));
+    EXPECT_EQ(given, first + 10);
+    EXPECT_EQ(next, first + 11);
+}
+
+} // namespace

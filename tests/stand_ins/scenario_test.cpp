@@ -1,0 +1,89 @@
+// Reading the stand-in service's scenario files.
+
+#include "scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <uvo/text/cast.h>
+
+namespace {
+
+using product_service::ParseScenario;
+using product_service::ServiceState;
+
+TEST(Scenario, FullScenarioSetsEveryPart)
+{
+    ServiceState state;
+    std::string error;
+    ASSERT_TRUE(ParseScenario(R"({
+        "role": 2,
+        "roles": {"0": 1, "1000": 4},
+        "policy": {"inForce": true, "policyType": 1, "texts": ["a"]},
+        "taskManagementRights": {"local": false, "group": true},
+        "taskRights": {"Scan_My_Computer": {"start": false}},
+        "appInfo": {"patchState": 2, "components": [{"availability": 1, "enabled": true}]},
+        "events": [{"type": 26, "fields": [[21, [10, 7]]]}]
+    })", state, error)) << error;
+    EXPECT_EQ(state.defaultRole, 2u);
+    EXPECT_EQ(state.roles.at(0), 1u);
+    EXPECT_EQ(state.roles.at(1000), 4u);
+    EXPECT_TRUE(state.policyInForce);
+    EXPECT_EQ(state.policyType, 1u);
+    EXPECT_EQ(state.policyTexts, std::vector<std::string>{"a"});
+    EXPECT_FALSE(state.allowUserManageLocalTasks);
+    EXPECT_TRUE(state.allowUserManageGroupTasks);
+    EXPECT_FALSE(state.taskRights.at(u"Scan_My_Computer").canStart);
+    EXPECT_TRUE(state.taskRights.at(u"Scan_My_Computer").canStop);
+    EXPECT_EQ(state.appInfo.patchState, 2u);
+    EXPECT_TRUE(state.appInfo.components[0].enabled);
+    ASSERT_EQ(state.initialEvents.size(), 1u);
+    EXPECT_EQ(state.initialEvents[0].type, 26u);
+    EXPECT_EQ(state.initialEvents[0].id, 0u);
+    ASSERT_EQ(state.initialEvents[0].additionalFields.size(), 1u);
+    EXPECT_EQ(state.initialEvents[0].additionalFields[0].name, 21u);
+}
+
+TEST(Scenario, RefusedScenariosLeaveTheStateAlone)
+{
+    const char* refused[] = {
+        "not json",
+        "[]",
+        R"({"role": 3})",
+        R"({"role": "admin"})",
+        R"({"roles": {"alice": 1}})",
+        R"({"roles": {"12x": 1}})",
+        R"({"policy": {"inForce": 1}})",
+        R"({"appInfo": {"patchState": -1}})",
+        R"({"appInfo": {"components": [{}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}]}})",
+        R"({"events": [{"fields": []}]})",
+        R"({"events": [{"type": 1, "fields": [[21, [13, 0]]]}]})",
+        R"({"role": 1, "role": 2})",
+    };
+    for (const char* text : refused) {
+        ServiceState state;
+        state.defaultRole = 4;
+        std::string error;
+        EXPECT_FALSE(ParseScenario(text, state, error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
+        EXPECT_EQ(state.defaultRole, 4u) << text;
+    }
+}
+
+TEST(Scenario, DemoScenarioLoads)
+{
+    ServiceState state;
+    std::string error;
+    ASSERT_TRUE(product_service::LoadScenarioFile(ZOLM_DEMO_SCENARIO, state, error)) << error;
+    EXPECT_EQ(state.defaultRole, 1u);
+    EXPECT_FALSE(state.initialEvents.empty());
+}
+
+TEST(Scenario, MissingFileIsReported)
+{
+    ServiceState state;
+    std::string error;
+    EXPECT_FALSE(product_service::LoadScenarioFile("/nonexistent/scenario.json", state, error));
+    EXPECT_NE(error.find("/nonexistent/scenario.json"), std::string::npos);
+}
+
+} // namespace
