@@ -229,6 +229,40 @@ void BM_EventMessageEncode(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// What the service sends: the same message written as text directly.
+void BM_EventMessageWrite(benchmark::State& state)
+{
+    qmx::Event event = SampleEvent();
+    event.id = 1000;
+    std::string text;
+    for (auto _ : state) {
+        text.clear();
+        text += "{\"e\":";
+        uvo::remoting::codec::AppendEvent(text, event);
+        text += ",\"k\":\"event\",\"s\":1}";
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// JsonCpp's share of reading one back.
+void BM_EventMessageParse(benchmark::State& state)
+{
+    qmx::Event event = SampleEvent();
+    event.id = 1000;
+    Json::Value message(Json::objectValue);
+    message[p::kKind] = p::kEvent;
+    message[p::kSubscription] = Json::UInt64(1);
+    message[p::kEventBody] = uvo::remoting::codec::EncodeEvent(event);
+    const std::string text = uvo::remoting::codec::WriteJson(message);
+    uvo::remoting::codec::JsonParser parser;
+    Json::Value parsed;
+    std::string error;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(parser.Parse(text, parsed, error));
+    state.SetItemsProcessed(state.iterations());
+}
+
 void BM_EventMessageDecode(benchmark::State& state)
 {
     qmx::Event event = SampleEvent();
@@ -249,6 +283,8 @@ void BM_EventMessageDecode(benchmark::State& state)
 }
 
 BENCHMARK(BM_EventMessageEncode);
+BENCHMARK(BM_EventMessageWrite);
+BENCHMARK(BM_EventMessageParse);
 BENCHMARK(BM_EventMessageDecode);
 BENCHMARK(BM_EventsThroughRemoting)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSocketPairMessages)->UseRealTime()->Unit(benchmark::kMillisecond);

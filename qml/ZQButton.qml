@@ -62,6 +62,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             anchors.verticalCenterOffset: root.textMargin
             text: root.text
+            textFormat: Text.PlainText
             font.family: RobotoFonts.robotoRegular.fontName
             font.pixelSize: CommonProperties.pixelSizeMedium
         }

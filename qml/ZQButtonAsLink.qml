@@ -14,6 +14,7 @@ Button {
     contentItem: Text {
         objectName: "label"
         text: control.text
+        textFormat: Text.PlainText
         font: control.font
         color: CommonProperties.colorLink
         opacity: control.enabled ? 1.0 : 0.3

@@ -45,6 +45,7 @@ CheckBox {
         objectName: "label"
         leftPadding: control.textLeftPadding
         text: control.text
+        textFormat: Text.PlainText
         font: control.font
         elide: Text.ElideRight
         verticalAlignment: Text.AlignVCenter

@@ -57,6 +57,7 @@ ApplicationWindow {
             anchors.right: parent.right
             anchors.margins: 16
             text: dialog.titleLabelText
+            textFormat: Text.PlainText
             color: CommonProperties.colorCommonGray
             font.family: RobotoFonts.robotoMedium.fontName
             font.weight: Font.Medium
@@ -70,6 +71,7 @@ ApplicationWindow {
             anchors.left: titleLabel.left
             anchors.right: titleLabel.right
             text: dialog.descriptionLabelText
+            textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             color: CommonProperties.colorCommonGray
             font.family: RobotoFonts.robotoRegular.fontName

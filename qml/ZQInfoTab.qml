@@ -60,6 +60,7 @@ Rectangle {
                 anchors.leftMargin: 8
                 anchors.verticalCenter: picture.verticalCenter
                 text: root.title
+                textFormat: Text.PlainText
                 color: CommonProperties.colorCommonGray
                 font.family: RobotoFonts.robotoMedium.fontName
                 font.weight: Font.Medium

@@ -59,6 +59,7 @@ ToolBar {
         anchors.verticalCenter: parent.verticalCenter
         anchors.verticalCenterOffset: 1
         text: root.title
+        textFormat: Text.PlainText
         color: "#FFFFFF"
         font.family: RobotoFonts.robotoMedium.fontName
         font.weight: Font.Medium

@@ -29,6 +29,7 @@ RadioButton {
         rightPadding: control.mirrored ? control.indicator.width + control.spacing : 0
         topPadding: -1
         text: control.text
+        textFormat: Text.PlainText
         wrapMode: Text.WordWrap
         color: CommonProperties.colorCommonBlack
         font.pixelSize: CommonProperties.pixelSizeSmall

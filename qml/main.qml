@@ -61,7 +61,10 @@ ApplicationWindow {
     function onPageShown(page) {
         canResize = page.isResizable !== undefined ? page.isResizable : false
         if (isFullScreen && !canResize) {
+            // A window left maximized would keep its place at 0, 0 whatever x and y say.
             isFullScreen = false
+            if (visible)
+                visibility = Window.Windowed
             x = lastX
             y = lastY
         }
@@ -101,6 +104,7 @@ ApplicationWindow {
 
     PageStack {
         id: stack
+        objectName: "stack"
         anchors.fill: parent
         popups: applicationPopups
         isConnectedToProduct: serviceConnection.isConnectedToProduct
@@ -122,6 +126,7 @@ ApplicationWindow {
 
     Platform.SystemTrayIcon {
         id: trayIcon
+        objectName: "trayIcon"
 
         property bool wasClicked: false
 
@@ -162,6 +167,7 @@ ApplicationWindow {
     // brings it back.
     Timer {
         id: redrawSystemTrayIconTimer
+        objectName: "redrawSystemTrayIconTimer"
 
         property var intervals: [5, 10, 30, 60, 3600]
         property int nextIndex: 0

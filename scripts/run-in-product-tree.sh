@@ -45,11 +45,37 @@ if [ -d /tmp/.X11-unix ]; then
   mkdir -p "$x11_sockets"
   mount --bind /tmp/.X11-unix "$x11_sockets"
 fi
+# Work that itself lives under /tmp (a checkout, its build tree, the stage, the script and
+# command paths) stays reachable at the same path: its top folder is bound back in.
+keep=()
+for path in "$PWD" "$stage" "$(dirname "$(realpath "$0")")" "$@"; do
+  case "$path" in
+    /tmp/?*)
+      rest=${path#/tmp/}
+      top=/tmp/${rest%%/*}
+      [ -e "$top" ] && keep+=("$top")
+      ;;
+  esac
+done
+host_tmp=""
+if [ "${#keep[@]}" -gt 0 ]; then
+  host_tmp=/run/.host-tmp
+  mkdir -p "$host_tmp"
+  mount --bind /tmp "$host_tmp"
+fi
 mount -t tmpfs -o mode=1777 tmpfs /tmp
 if [ -n "$x11_sockets" ]; then
   mkdir -p /tmp/.X11-unix
   mount --move "$x11_sockets" /tmp/.X11-unix
   rmdir "$x11_sockets"
+fi
+if [ -n "$host_tmp" ]; then
+  for top in $(printf '%s\n' "${keep[@]}" | sort -u); do
+    if [ -d "$host_tmp/${top#/tmp/}" ]; then mkdir -p "$top"; else touch "$top"; fi
+    mount --bind "$host_tmp/${top#/tmp/}" "$top"
+  done
+  umount "$host_tmp"
+  rmdir "$host_tmp"
 fi
 
 export XDG_RUNTIME_DIR=/run/user/$(id -u)

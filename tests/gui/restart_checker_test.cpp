@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +52,9 @@ protected:
     {
         m_installed = m_dir.File("zolm-gui");
         WriteExecutable(m_installed, "old");
+        // A running program keeps its executable's inode alive, so a new file never gets
+        // the old inode number back.
+        m_runningFd = ::open(m_installed.c_str(), O_RDONLY | O_CLOEXEC);
         // Drop a quit request a previous test left without an application.
         qmx::gui::RestartChecker::OnApplicationCreated();
         qmx::gui::RestartChecker::OnApplicationDestroyed();
@@ -84,8 +88,15 @@ protected:
         return !timedOut;
     }
 
+    void TearDown() override
+    {
+        if (m_runningFd >= 0)
+            ::close(m_runningFd);
+    }
+
     TempDir m_dir;
     std::string m_installed;
+    int m_runningFd = -1;
     char m_program[16] = "zolm-gui";
     char* m_argv[2] = {m_program, nullptr};
 };
@@ -94,11 +105,13 @@ TEST_F(RestartCheckerTest, ProgramStartedFromElsewhereIsNotWatched)
 {
     const std::string copy = m_dir.File("copy");
     WriteExecutable(copy, "old");
+    const int copyFd = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
     auto checker = MakeChecker(copy);
     EXPECT_FALSE(checker->IsWatching());
     WriteExecutable(m_installed, "new");
     EXPECT_FALSE(EventLoopQuits(10 * kIntervalMs));
     EXPECT_FALSE(checker->IsRestartRequested());
+    ::close(copyFd);
 }
 
 TEST_F(RestartCheckerTest, ReplacedExecutableQuitsAndAsksForRestart)

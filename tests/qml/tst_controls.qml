@@ -220,6 +220,8 @@ Item {
             verify(dialog.flags & Qt.FramelessWindowHint)
             verify(!dialog.header.showHelpButton)
             verify(!dialog.header.showHideButton)
+            compare(findChild(dialog.contentItem, "titleLabel").textFormat, Text.PlainText)
+            compare(findChild(dialog.contentItem, "descriptionLabel").textFormat, Text.PlainText)
         }
     }
 

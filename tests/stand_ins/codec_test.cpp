@@ -199,4 +199,98 @@ TEST(EventCodec, FilterKeepsBothListsAndItsConditions)
     EXPECT_EQ(back.conditions[0].value.get<vk::UInt32>(), 2u);
 }
 
+// The service writes events as text without a tree; a client must not be able to tell.
+std::string TreeText(const qmx::Event& event)
+{
+    return codec::WriteJson(codec::EncodeEvent(event));
+}
+
+std::string DirectText(const qmx::Event& event)
+{
+    std::string out = "prefix";
+    codec::AppendEvent(out, event);
+    EXPECT_EQ(out.compare(0, 6, "prefix"), 0);
+    return out.substr(6);
+}
+
+TEST(EventCodec, TextWrittenDirectlyIsTheTreesText)
+{
+    uvo::types::guid_t guid;
+    for (int i = 0; i < 16; ++i)
+        guid.bytes[i] = static_cast<std::uint8_t>(255 - i * 13);
+    uvo::types::byte_sequence_t bytes;
+    bytes.push_back(0x0F);
+    bytes.push_back(0xA0);
+    const char16_t lone[] = {u'x', 0xDC00, u'"'};
+    string16_t longText;
+    for (int i = 0; i < 300; ++i)
+        longText.push_back(static_cast<char16_t>(u'a' + i % 26));
+    string16_t held(u"referred");
+    const std::vector<variant_t> values = {
+        variant_t(),
+        Make<vk::Null>(uvo::types::empty_t{}),
+        variant_t(false),
+        Make<vk::Int8>(std::int8_t(-128)),
+        Make<vk::Int16>(std::int16_t(-300)),
+        variant_t(std::int32_t(INT32_MIN)),
+        variant_t(std::int64_t(INT64_MIN)),
+        Make<vk::UInt8>(std::uint8_t(255)),
+        Make<vk::UInt16>(std::uint16_t(65535)),
+        variant_t(std::uint32_t(0xFFFFFFFFu)),
+        variant_t(std::uint64_t(UINT64_MAX)),
+        variant_t(3.0),
+        variant_t(-0.1),
+        variant_t(1e300),
+        Make<vk::DateTime>(std::int64_t(-1)),
+        variant_t(string8_t("quote \" backslash \\ tab \t nl \n ctl \x01 done")),
+        variant_t(string8_t("\xff\x00raw", 5)),
+        variant_t(string16_t(u"Zo\u00eb \U0001F600 \u20ac")),
+        variant_t(string16_t(u"C:\\Users\\\"x\"\n")),
+        variant_t(string16_t(lone, 3)),
+        variant_t(longText),
+        variant_t(string16_t()),
+        Make<vk::Guid>(guid),
+        Make<vk::Bytes>(bytes),
+        variant_t::reference_to<vk::String16>(held),
+    };
+    for (const auto& value : values) {
+        std::string direct;
+        codec::AppendVariant(direct, value);
+        EXPECT_EQ(direct, codec::WriteJson(codec::EncodeVariant(value))) << "kind " << value.kind();
+    }
+
+    qmx::Event event;
+    event.id = UINT64_MAX;
+    event.type = 0xFFFFFFFFu;
+    event.severity = 0;
+    event.initiator = 7;
+    event.date = INT64_MIN;
+    EXPECT_EQ(DirectText(event), TreeText(event));
+    event.initiatorInfo = qmx::InitiatorInfo{4242, string16_t(u"DOMAIN\\J\u00f6rg")};
+    for (std::size_t i = 0; i < values.size(); ++i)
+        event.additionalFields.push_back(qmx::AdditionalField(static_cast<std::uint32_t>(i), values[i]));
+    EXPECT_EQ(DirectText(event), TreeText(event));
+    event.runtimeFields.push_back(qmx::RuntimeField(0xFFFFFFFFu, variant_t(true)));
+    event.runtimeFields.push_back(qmx::RuntimeField(3, variant_t(string16_t(lone, 3))));
+    EXPECT_EQ(DirectText(event), TreeText(event));
+    event.initiatorInfo = qmx::InitiatorInfo{0, string16_t(lone, 3)};
+    event.additionalFields.clear();
+    EXPECT_EQ(DirectText(event), TreeText(event));
+}
+
+TEST(EventCodec, DirectTextRefusesWhatTheTreeRefuses)
+{
+    struct Dummy final : uvo::IObject {
+        std::uint32_t AddRef() override { return 1; }
+        std::uint32_t Release() override { return 1; }
+        result_t QueryInterface(uvo::iid_t, void**) override { return uvo::errors::eNoInterface; }
+    } dummy;
+    qmx::Event event;
+    event.additionalFields.push_back(
+        qmx::AdditionalField(1, Make<vk::Object>(static_cast<uvo::IObject*>(&dummy))));
+    std::string out;
+    EXPECT_THROW(codec::AppendEvent(out, event), codec::CodecError);
+    EXPECT_THROW(codec::EncodeEvent(event), codec::CodecError);
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <uvo/posix/result.h>
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 #include <utility>
@@ -76,18 +77,29 @@ void ClientChannel::Shutdown() noexcept
         m_stopping = true;
     }
     m_eventsReady.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(m_pipeMutex);
+        m_pipeStopping = true;
+    }
+    m_batchesWaiting.notify_all();
+    m_batchesCommitted.notify_all();
     ::shutdown(m_fd, SHUT_RDWR);
     MarkBroken(nullptr);
-    for (std::thread* t : {&m_reader, &m_dispatcher}) {
-        if (!t->joinable())
-            continue;
+    const auto finish = [](std::thread& t) {
+        if (!t.joinable())
+            return;
         // A receiver that closes the connection runs on the dispatcher, which cannot
         // wait for itself; it holds the channel alive until it returns.
-        if (t->get_id() == std::this_thread::get_id())
-            t->detach();
+        if (t.get_id() == std::this_thread::get_id())
+            t.detach();
         else
-            t->join();
-    }
+            t.join();
+    };
+    finish(m_reader);
+    // Only the reader starts parsers: the list is final now.
+    for (std::thread& parser : m_parsers)
+        finish(parser);
+    finish(m_dispatcher);
 }
 
 void ClientChannel::Trace(const std::string& text) noexcept
@@ -236,19 +248,43 @@ result_t ClientChannel::Unsubscribe(iid_t iid, qmx::IRemoteEventsReceiver* recei
     return Call(iid, "Unsubscribe", std::move(arguments), outputs);
 }
 
+namespace {
+
+// A batch is handed over when the socket has nothing more buffered or at this size, so
+// that a long flood still spreads over the parsers.
+constexpr std::size_t kBatchFrames = 16;
+constexpr std::size_t kBatchBytes = 32 * 1024;
+// Parsed by the reader when nothing else is in flight: an answer, a stray event.
+constexpr std::size_t kInlineFrames = 4;
+
+unsigned ParserLimit() noexcept
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    // The reader and the dispatcher have work too.
+    return cores <= 2 ? 1u : std::min(cores - 2, 8u);
+}
+
+} // namespace
+
+struct ClientChannel::Parser {
+    codec::JsonParser json;
+    Json::Value message;
+    std::string error;
+};
+
 void ClientChannel::ReaderLoop() noexcept
 {
     const char* why = "the service closed the connection";
-    // What arrived before a failure is still delivered.
-    std::deque<QueuedEvent> received;
     try {
-        codec::JsonParser parser;
+        Parser parser;
         wire::FrameReader reader(m_options.maxMessageSize);
-        Json::Value message;
-        std::string error;
+        FrameBatch batch;
         for (;;) {
-            if (!reader.HasBufferedFrame())
-                FlushReceived(received);
+            if (m_failed.load(std::memory_order_relaxed))
+                break;
+            // What arrived before a failure is still handed on.
+            if (!batch.ends.empty() && !reader.HasBufferedFrame())
+                HandOver(batch, parser);
             std::string_view payload;
             const auto status = reader.Next(m_fd, payload);
             if (status == wire::FrameReader::Status::Closed)
@@ -261,25 +297,24 @@ void ClientChannel::ReaderLoop() noexcept
                 why = "a message of no or too large a size";
                 break;
             }
-            if (!parser.Parse(payload, message, error)) {
-                Trace("malformed message: " + error);
-                why = "malformed message";
-                break;
-            }
-            HandleMessage(message, received);
+            batch.bytes.append(payload.data(), payload.size());
+            batch.ends.push_back(batch.bytes.size());
+            if (batch.ends.size() >= kBatchFrames || batch.bytes.size() >= kBatchBytes)
+                HandOver(batch, parser);
         }
-    } catch (const codec::CodecError& e) {
-        Trace(std::string("invalid message: ") + e.what());
-        why = "invalid message";
+        if (!batch.ends.empty())
+            HandOver(batch, parser);
     } catch (const std::exception& e) {
         Trace(std::string("reader failed: ") + e.what());
         why = "reader failed";
     } catch (...) {
         why = "reader failed";
     }
-    try {
-        FlushReceived(received);
-    } catch (...) {
+    {
+        std::unique_lock<std::mutex> lock(m_pipeMutex);
+        m_batchesCommitted.wait(lock, [&] { return m_pipeStopping || (m_nextCommit == m_nextBatch && !m_committing); });
+        if (m_failure)
+            why = m_failure;
     }
     {
         std::lock_guard<std::mutex> lock(m_shutdownMutex);
@@ -295,7 +330,87 @@ void ClientChannel::ReaderLoop() noexcept
     m_eventsReady.notify_all();
 }
 
-void ClientChannel::HandleMessage(Json::Value& message, std::deque<QueuedEvent>& received)
+void ClientChannel::HandOver(FrameBatch& batch, Parser& parser)
+{
+    bool inlined = false;
+    {
+        std::lock_guard<std::mutex> lock(m_pipeMutex);
+        batch.sequence = m_nextBatch++;
+        inlined = batch.ends.size() <= kInlineFrames && m_unparsed.empty() && m_nextCommit == batch.sequence &&
+                  !m_committing;
+        if (!inlined && m_idleParsers == 0 && m_parsers.size() < ParserLimit()) {
+            try {
+                m_parsers.emplace_back([self = shared_from_this()] { self->ParserLoop(); });
+            } catch (const std::system_error&) {
+                // The parsers there are, or the reader itself, do the work.
+                inlined = m_parsers.empty();
+            }
+        }
+        if (!inlined) {
+            m_unparsed.push_back(std::move(batch));
+            // Only one parser waits per batch.
+            if (m_idleParsers > 0)
+                m_batchesWaiting.notify_one();
+        }
+    }
+    if (inlined) {
+        ParsedBatch parsed;
+        ParseBatch(batch, parser, parsed);
+        Commit(batch.sequence, std::move(parsed));
+    }
+    batch = FrameBatch();
+}
+
+void ClientChannel::ParserLoop() noexcept
+{
+    Parser parser;
+    std::unique_lock<std::mutex> lock(m_pipeMutex);
+    for (;;) {
+        ++m_idleParsers;
+        m_batchesWaiting.wait(lock, [&] { return m_pipeStopping || !m_unparsed.empty(); });
+        --m_idleParsers;
+        if (m_pipeStopping)
+            return;
+        FrameBatch batch = std::move(m_unparsed.front());
+        m_unparsed.pop_front();
+        lock.unlock();
+        ParsedBatch parsed;
+        ParseBatch(batch, parser, parsed);
+        Commit(batch.sequence, std::move(parsed));
+        batch = FrameBatch();
+        lock.lock();
+    }
+}
+
+void ClientChannel::ParseBatch(const FrameBatch& batch, Parser& parser, ParsedBatch& parsed) noexcept
+{
+    std::size_t begin = 0;
+    for (const std::size_t end : batch.ends) {
+        const std::string_view payload(batch.bytes.data() + begin, end - begin);
+        begin = end;
+        try {
+            if (!parser.json.Parse(payload, parser.message, parser.error)) {
+                parsed.trace = "malformed message: " + parser.error;
+                parsed.failure = "malformed message";
+                return;
+            }
+            ParseMessage(parser.message, parsed);
+        } catch (const codec::CodecError& e) {
+            parsed.trace = std::string("invalid message: ") + e.what();
+            parsed.failure = "invalid message";
+            return;
+        } catch (const std::exception& e) {
+            parsed.trace = std::string("reader failed: ") + e.what();
+            parsed.failure = "reader failed";
+            return;
+        } catch (...) {
+            parsed.failure = "reader failed";
+            return;
+        }
+    }
+}
+
+void ClientChannel::ParseMessage(Json::Value& message, ParsedBatch& parsed)
 {
     codec::RequireObject(message, "message");
     const std::string_view kind = codec::ReadText(codec::Member(message, p::kKind), "message kind");
@@ -305,19 +420,12 @@ void ClientChannel::HandleMessage(Json::Value& message, std::deque<QueuedEvent>&
         const Json::Value* outputs = codec::OptionalMember(message, p::kOutputs);
         if (outputs)
             codec::RequireObject(*outputs, "outputs");
-        std::lock_guard<std::mutex> lock(m_callsMutex);
-        auto it = m_calls.find(id);
-        if (it == m_calls.end())
-            return;   // the caller gave up waiting
-        it->second->result = result;
+        parsed.replies.push_back(ParsedReply{id, result, outputs != nullptr, Json::Value()});
         if (outputs)
-            it->second->outputs = *outputs;
-        it->second->finished = true;
-        it->second->done.notify_all();
-        m_calls.erase(it);
+            parsed.replies.back().outputs.swap(message[p::kOutputs]);
     } else if (kind == p::kEvent) {
         const std::uint64_t subscription = codec::ReadUInt64(codec::Member(message, p::kSubscription), "subscription");
-        received.push_back(QueuedEvent{subscription, codec::DecodeEvent(codec::Member(message, p::kEventBody))});
+        parsed.events.push_back(QueuedEvent{subscription, codec::DecodeEvent(codec::Member(message, p::kEventBody))});
     } else if (kind == p::kError) {
         const Json::Value* text = codec::OptionalMember(message, p::kMessage);
         throw codec::CodecError(std::string("the service refused the connection: ") +
@@ -327,23 +435,80 @@ void ClientChannel::HandleMessage(Json::Value& message, std::deque<QueuedEvent>&
     }
 }
 
-// Events go to the dispatcher once per read from the socket rather than one by one, which
-// spares a wake-up for most of them.
-void ClientChannel::FlushReceived(std::deque<QueuedEvent>& received)
+void ClientChannel::Commit(std::uint64_t sequence, ParsedBatch&& parsed)
 {
-    if (received.empty())
+    std::unique_lock<std::mutex> lock(m_pipeMutex);
+    m_parsed.emplace(sequence, std::move(parsed));
+    // The thread that applies goes on with what the others finished meanwhile.
+    if (m_committing)
         return;
-    bool wake;
-    {
-        std::lock_guard<std::mutex> lock(m_eventsMutex);
-        // The dispatcher waits only for an empty queue.
-        wake = m_events.empty();
-        for (auto& item : received)
-            m_events.push_back(std::move(item));
+    m_committing = true;
+    for (auto it = m_parsed.find(m_nextCommit); it != m_parsed.end(); it = m_parsed.find(m_nextCommit)) {
+        ParsedBatch next = std::move(it->second);
+        m_parsed.erase(it);
+        const bool failed = m_failure != nullptr;
+        lock.unlock();
+        if (!failed) {
+            try {
+                Apply(next);
+            } catch (...) {
+                Fail("reader failed");
+            }
+        }
+        next = ParsedBatch();
+        lock.lock();
+        ++m_nextCommit;
     }
-    received.clear();
-    if (wake)
-        m_eventsReady.notify_one();
+    m_committing = false;
+    lock.unlock();
+    m_batchesCommitted.notify_all();
+}
+
+void ClientChannel::Apply(ParsedBatch& parsed)
+{
+    if (!parsed.events.empty()) {
+        bool wake;
+        {
+            std::lock_guard<std::mutex> lock(m_eventsMutex);
+            // The dispatcher waits only for an empty queue.
+            wake = m_events.empty();
+            for (auto& item : parsed.events)
+                m_events.push_back(std::move(item));
+        }
+        if (wake)
+            m_eventsReady.notify_one();
+    }
+    if (!parsed.replies.empty()) {
+        std::lock_guard<std::mutex> lock(m_callsMutex);
+        for (ParsedReply& reply : parsed.replies) {
+            auto it = m_calls.find(reply.id);
+            if (it == m_calls.end())
+                continue;   // the caller gave up waiting
+            it->second->result = reply.result;
+            if (reply.hasOutputs)
+                it->second->outputs.swap(reply.outputs);
+            it->second->finished = true;
+            it->second->done.notify_all();
+            m_calls.erase(it);
+        }
+    }
+    if (parsed.failure) {
+        if (!parsed.trace.empty())
+            Trace(parsed.trace);
+        Fail(parsed.failure);
+    }
+}
+
+void ClientChannel::Fail(const char* why) noexcept
+{
+    {
+        std::lock_guard<std::mutex> lock(m_pipeMutex);
+        if (!m_failure)
+            m_failure = why;
+    }
+    m_failed = true;
+    // Ends the reader's wait for more; nothing read after this takes effect.
+    ::shutdown(m_fd, SHUT_RDWR);
 }
 
 void ClientChannel::DispatcherLoop() noexcept

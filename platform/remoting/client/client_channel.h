@@ -1,8 +1,13 @@
 #pragma once
-// The client end of one connection: a socket, a reader thread that matches replies to
-// the calls waiting for them and queues pushed events, and a dispatcher thread that hands
-// the events, in arrival order, to their receivers. Receivers run on the dispatcher, so
-// they may call the service themselves.
+// The client end of one connection: a socket, a reader thread that cuts it into frames,
+// parsing threads that turn batches of frames into replies and events, and a dispatcher
+// thread that hands the events, in arrival order, to their receivers. Receivers run on the
+// dispatcher, so they may call the service themselves.
+//
+// Parsing JSON costs far more than reading the socket, so a flood of events is parsed on
+// several threads; their batches take effect strictly in arrival order, and nothing after
+// a message that does not parse takes effect at all. A few frames while nothing else is
+// in flight (the answer to a call) are parsed by the reader itself, which spares a hand-over.
 //
 // A receiver is never called after its Unsubscribe returned: Unsubscribe removes it and
 // then waits for a delivery to it that is under way (unless it is called from inside
@@ -17,6 +22,7 @@
 
 #include <json/json.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -25,6 +31,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace uvo {
 namespace remoting {
@@ -69,13 +76,41 @@ private:
         qmx::Event event;
     };
 
+    // Frames as read, their payloads back to back.
+    struct FrameBatch {
+        std::uint64_t sequence = 0;
+        std::string bytes;
+        std::vector<std::size_t> ends;
+    };
+    struct ParsedReply {
+        std::uint64_t id;
+        result_t result;
+        bool hasOutputs;
+        Json::Value outputs;
+    };
+    // What a batch gave, up to its first bad message, if any.
+    struct ParsedBatch {
+        std::deque<QueuedEvent> events;
+        std::vector<ParsedReply> replies;
+        const char* failure = nullptr;   // the connection ends after what came before
+        std::string trace;
+    };
+    struct Parser;
+
     explicit ClientChannel(const Options& options, int fd);
 
     result_t Send(const Json::Value& message);
     void ReaderLoop() noexcept;
+    void ParserLoop() noexcept;
     void DispatcherLoop() noexcept;
-    void HandleMessage(Json::Value& message, std::deque<QueuedEvent>& received);
-    void FlushReceived(std::deque<QueuedEvent>& received);
+    void HandOver(FrameBatch& batch, Parser& parser);
+    static void ParseBatch(const FrameBatch& batch, Parser& parser, ParsedBatch& parsed) noexcept;
+    static void ParseMessage(Json::Value& message, ParsedBatch& parsed);
+    // Applies batches in sequence order, whichever thread finished them.
+    void Commit(std::uint64_t sequence, ParsedBatch&& parsed);
+    void Apply(ParsedBatch& parsed);
+    // The first failure ends the connection; what came before it still takes effect.
+    void Fail(const char* why) noexcept;
     void MarkBroken(const char* why) noexcept;
     void FailPendingCalls() noexcept;
     void Trace(const std::string& text) noexcept;
@@ -100,6 +135,21 @@ private:
     std::thread::id m_dispatcherId;
     bool m_readerDone = false;
     bool m_stopping = false;
+
+    // The parsing stage.
+    std::mutex m_pipeMutex;
+    std::condition_variable m_batchesWaiting;
+    std::condition_variable m_batchesCommitted;
+    std::deque<FrameBatch> m_unparsed;
+    std::map<std::uint64_t, ParsedBatch> m_parsed;
+    std::uint64_t m_nextBatch = 0;
+    std::uint64_t m_nextCommit = 0;
+    bool m_committing = false;
+    bool m_pipeStopping = false;
+    unsigned m_idleParsers = 0;
+    const char* m_failure = nullptr;
+    std::atomic<bool> m_failed{false};
+    std::vector<std::thread> m_parsers;   // started by the reader, as the load asks
 
     std::mutex m_shutdownMutex;
     bool m_shutDown = false;

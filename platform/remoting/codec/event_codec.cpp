@@ -49,7 +49,54 @@ types::vector_t<std::uint32_t> DecodeTypes(const Json::Value& value, const char*
     return list;
 }
 
+template <class Field>
+void AppendFields(std::string& out, const types::vector_t<Field>& fields)
+{
+    out.push_back('[');
+    bool first = true;
+    for (const Field& field : fields) {
+        if (!first)
+            out.push_back(',');
+        first = false;
+        out.push_back('[');
+        AppendJsonUInt(out, field.name);
+        out.push_back(',');
+        AppendVariant(out, field.data);
+        out.push_back(']');
+    }
+    out.push_back(']');
+}
+
 } // namespace
+
+// Members in the byte order of their names, as the tree writes them.
+void AppendEvent(std::string& out, const qmx::Event& event)
+{
+    out += "{\"date\":";
+    AppendJsonInt(out, event.date);
+    out += ",\"fields\":";
+    AppendFields(out, event.additionalFields);
+    out += ",\"id\":";
+    AppendJsonUInt(out, event.id);
+    out += ",\"initiator\":";
+    AppendJsonUInt(out, event.initiator);
+    if (event.initiatorInfo) {
+        out += ",\"initiatorInfo\":{\"userId\":";
+        AppendJsonUInt(out, event.initiatorInfo->userId);
+        out += ",\"userName\":";
+        AppendString16(out, event.initiatorInfo->userName);
+        out.push_back('}');
+    }
+    if (!event.runtimeFields.empty()) {
+        out += ",\"runtimeFields\":";
+        AppendFields(out, event.runtimeFields);
+    }
+    out += ",\"severity\":";
+    AppendJsonUInt(out, event.severity);
+    out += ",\"type\":";
+    AppendJsonUInt(out, event.type);
+    out.push_back('}');
+}
 
 Json::Value EncodeEvent(const qmx::Event& event)
 {

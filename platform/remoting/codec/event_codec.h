@@ -10,6 +10,8 @@ namespace remoting {
 namespace codec {
 
 Json::Value EncodeEvent(const qmx::Event& event);
+// The text of EncodeEvent, written without the tree: the service's hot path.
+void AppendEvent(std::string& out, const qmx::Event& event);
 qmx::Event DecodeEvent(const Json::Value& value);
 
 Json::Value EncodeEventFilter(const qmx::EventFilter& filter);

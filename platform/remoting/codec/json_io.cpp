@@ -61,6 +61,15 @@ void AppendString(std::string& out, const char* begin, const char* end)
     out.push_back('"');
     for (const char* p = begin; p != end; ++p) {
         const auto c = static_cast<unsigned char>(*p);
+        // Most text needs no escape: copied in one piece up to the next byte that does.
+        if (c >= 0x20 && c != '"' && c != '\\') {
+            const char* run = p + 1;
+            while (run != end && static_cast<unsigned char>(*run) >= 0x20 && *run != '"' && *run != '\\')
+                ++run;
+            out.append(p, static_cast<std::size_t>(run - p));
+            p = run - 1;
+            continue;
+        }
         switch (c) {
         case '"':
             out += "\\\"";
@@ -110,20 +119,9 @@ void Append(std::string& out, const Json::Value& value)
     case Json::uintValue:
         AppendNumber(out, value.asLargestUInt());
         break;
-    case Json::realValue: {
-        const double d = value.asDouble();
-        if (!std::isfinite(d)) {
-            out += "null";
-        } else {
-            char buffer[40];
-            const int n = std::snprintf(buffer, sizeof buffer, "%.17g", d);
-            out.append(buffer, static_cast<std::size_t>(n));
-            // Keeps a whole number a real one when read back.
-            if (std::strpbrk(buffer, ".eE") == nullptr)
-                out += ".0";
-        }
+    case Json::realValue:
+        AppendJsonDouble(out, value.asDouble());
         break;
-    }
     case Json::stringValue: {
         const char* begin = nullptr;
         const char* end = nullptr;
@@ -172,6 +170,40 @@ std::string WriteJson(const Json::Value& value)
     out.reserve(256);
     Append(out, value);
     return out;
+}
+
+void AppendJson(std::string& out, const Json::Value& value)
+{
+    Append(out, value);
+}
+
+void AppendJsonString(std::string& out, std::string_view text)
+{
+    AppendString(out, text.data(), text.data() + text.size());
+}
+
+void AppendJsonInt(std::string& out, std::int64_t n)
+{
+    AppendNumber(out, n);
+}
+
+void AppendJsonUInt(std::string& out, std::uint64_t n)
+{
+    AppendNumber(out, n);
+}
+
+void AppendJsonDouble(std::string& out, double d)
+{
+    if (!std::isfinite(d)) {
+        out += "null";
+        return;
+    }
+    char buffer[40];
+    const int n = std::snprintf(buffer, sizeof buffer, "%.17g", d);
+    out.append(buffer, static_cast<std::size_t>(n));
+    // Keeps a whole number a real one when read back.
+    if (std::strpbrk(buffer, ".eE") == nullptr)
+        out += ".0";
 }
 
 const Json::Value& Member(const Json::Value& object, const char* key)

@@ -35,6 +35,13 @@ private:
 
 // Compact UTF-8 text.
 std::string WriteJson(const Json::Value& value);
+// Appends what WriteJson writes for the same value, so that a message can be written
+// without building its tree first.
+void AppendJson(std::string& out, const Json::Value& value);
+void AppendJsonString(std::string& out, std::string_view text);
+void AppendJsonInt(std::string& out, std::int64_t n);
+void AppendJsonUInt(std::string& out, std::uint64_t n);
+void AppendJsonDouble(std::string& out, double d);
 
 const Json::Value& Member(const Json::Value& object, const char* key);   // must exist
 const Json::Value* OptionalMember(const Json::Value& object, const char* key);

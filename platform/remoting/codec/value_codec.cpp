@@ -108,10 +108,8 @@ bool IsWellFormedUtf16(const types::string16_t& text) noexcept
     return true;
 }
 
-std::string Utf16ToUtf8(const types::string16_t& text)
+void AppendUtf8(std::string& out, const types::string16_t& text)
 {
-    std::string out;
-    out.reserve(text.size());
     const std::size_t size = text.size();
     for (std::size_t i = 0; i < size; ++i) {
         char32_t cp = text[i];
@@ -135,6 +133,13 @@ std::string Utf16ToUtf8(const types::string16_t& text)
             out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
         }
     }
+}
+
+std::string Utf16ToUtf8(const types::string16_t& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    AppendUtf8(out, text);
     return out;
 }
 
@@ -339,9 +344,12 @@ types::variant_t Make(T&& payload)
 
 } // namespace
 
-Json::Value EncodeVariant(const types::variant_t& value)
+namespace {
+
+// The kind a value travels as and its payload; null payload for an empty value.
+const void* TravellingForm(const types::variant_t& value, std::uint32_t& kind)
 {
-    std::uint32_t kind = value.kind();
+    kind = value.kind();
     const void* payload = nullptr;
     if (kind == vk::ReferenceFlag || kind == (vk::ReferenceFlag | vk::Null)) {
         kind &= ~vk::ReferenceFlag;
@@ -355,6 +363,128 @@ Json::Value EncodeVariant(const types::variant_t& value)
         if (!payload)
             throw CodecError("value: kind " + std::to_string(kind) + " cannot travel");
     }
+    return payload;
+}
+
+void AppendHex(std::string& out, const unsigned char* bytes, std::size_t size)
+{
+    out.push_back('"');
+    for (std::size_t i = 0; i < size; ++i) {
+        out.push_back(kHexDigits[bytes[i] >> 4]);
+        out.push_back(kHexDigits[bytes[i] & 0xF]);
+    }
+    out.push_back('"');
+}
+
+void AppendPayload(std::string& out, std::uint32_t kind, const void* p)
+{
+    switch (kind) {
+    case vk::Bool:
+        out += *static_cast<const bool*>(p) ? "true" : "false";
+        break;
+    case vk::Int8:
+        AppendJsonInt(out, *static_cast<const std::int8_t*>(p));
+        break;
+    case vk::Int16:
+        AppendJsonInt(out, *static_cast<const std::int16_t*>(p));
+        break;
+    case vk::Int32:
+        AppendJsonInt(out, *static_cast<const std::int32_t*>(p));
+        break;
+    case vk::Int64:
+    case vk::DateTime:
+        AppendJsonInt(out, *static_cast<const std::int64_t*>(p));
+        break;
+    case vk::UInt8:
+        AppendJsonUInt(out, *static_cast<const std::uint8_t*>(p));
+        break;
+    case vk::UInt16:
+        AppendJsonUInt(out, *static_cast<const std::uint16_t*>(p));
+        break;
+    case vk::UInt32:
+        AppendJsonUInt(out, *static_cast<const std::uint32_t*>(p));
+        break;
+    case vk::UInt64:
+        AppendJsonUInt(out, *static_cast<const std::uint64_t*>(p));
+        break;
+    case vk::Double:
+        AppendJsonDouble(out, *static_cast<const double*>(p));
+        break;
+    case vk::String8:
+        AppendString8(out, *static_cast<const types::string8_t*>(p));
+        break;
+    case vk::String16:
+        AppendString16(out, *static_cast<const types::string16_t*>(p));
+        break;
+    case vk::Guid: {
+        const auto* guid = static_cast<const types::guid_t*>(p);
+        AppendHex(out, guid->bytes, sizeof guid->bytes);
+        break;
+    }
+    case vk::Bytes: {
+        const auto& bytes = *static_cast<const types::byte_sequence_t*>(p);
+        AppendHex(out, bytes.data(), bytes.size());
+        break;
+    }
+    default:
+        throw CodecError("value: kind " + std::to_string(kind) + " cannot travel");
+    }
+}
+
+} // namespace
+
+void AppendString16(std::string& out, const types::string16_t& text)
+{
+    if (!IsWellFormedUtf16(text)) {
+        AppendJson(out, EncodeString16(text));
+        return;
+    }
+    // Plain ASCII, the usual case, needs neither a conversion buffer nor a second pass.
+    bool ascii = true;
+    for (char16_t u : text)
+        if (u >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (!ascii) {
+        AppendJsonString(out, Utf16ToUtf8(text));
+        return;
+    }
+    char buffer[256];
+    if (text.size() > sizeof buffer) {
+        AppendJsonString(out, Utf16ToUtf8(text));
+        return;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i)
+        buffer[i] = static_cast<char>(text[i]);
+    AppendJsonString(out, std::string_view(buffer, text.size()));
+}
+
+void AppendString8(std::string& out, const types::string8_t& text)
+{
+    if (IsValidUtf8(text.view()))
+        AppendJsonString(out, text.view());
+    else
+        AppendJson(out, EncodeString8(text));
+}
+
+void AppendVariant(std::string& out, const types::variant_t& value)
+{
+    std::uint32_t kind;
+    const void* payload = TravellingForm(value, kind);
+    out.push_back('[');
+    AppendJsonUInt(out, kind);
+    if (payload) {
+        out.push_back(',');
+        AppendPayload(out, kind, payload);
+    }
+    out.push_back(']');
+}
+
+Json::Value EncodeVariant(const types::variant_t& value)
+{
+    std::uint32_t kind;
+    const void* payload = TravellingForm(value, kind);
     Json::Value out(Json::arrayValue);
     out.append(kind);
     if (payload)

@@ -30,6 +30,10 @@ Json::Value EncodeString8(const types::string8_t& text);
 types::string8_t DecodeString8(const Json::Value& value, const char* what);
 
 Json::Value EncodeVariant(const types::variant_t& value);
+// The text of the Encode functions above, appended without building a tree.
+void AppendString16(std::string& out, const types::string16_t& text);
+void AppendString8(std::string& out, const types::string8_t& text);
+void AppendVariant(std::string& out, const types::variant_t& value);
 types::variant_t DecodeVariant(const Json::Value& value, const char* what);
 
 } // namespace codec

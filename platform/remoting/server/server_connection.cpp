@@ -19,6 +19,11 @@ namespace p = protocol;
 
 constexpr std::size_t kMaxQueuedBytes = 64u * 1024u * 1024u;
 
+// The event message is written by hand with these member names.
+static_assert(std::string_view(p::kEventBody) == "e" && std::string_view(p::kKind) == "k" &&
+                  std::string_view(p::kEvent) == "event" && std::string_view(p::kSubscription) == "s",
+              "event message members");
+
 // What the service calls for one subscription: it forwards each event to the client.
 class ForwardingReceiver final : public SimpleObjectBase<NoServiceStrategy, qmx::IRemoteEventsReceiver> {
 public:
@@ -217,6 +222,11 @@ result_t ServerConnection::Send(const Json::Value& message, bool mayWriteAtOnce)
         return wire::ConnectionBrokenResult();
     std::string frame;
     wire::AppendFrame(frame, codec::WriteJson(message));
+    return SendFrame(frame, mayWriteAtOnce);
+}
+
+result_t ServerConnection::SendFrame(const std::string& frame, bool mayWriteAtOnce)
+{
     bool direct = false;
     bool overflow = false;
     bool wake = false;
@@ -259,12 +269,20 @@ result_t ServerConnection::Send(const Json::Value& message, bool mayWriteAtOnce)
 
 result_t ServerConnection::SendEvent(std::uint64_t subscription, const qmx::Event& event)
 {
+    if (m_broken)
+        return wire::ConnectionBrokenResult();
     try {
-        Json::Value message(Json::objectValue);
-        message[p::kKind] = p::kEvent;
-        message[p::kSubscription] = Json::UInt64(subscription);
-        message[p::kEventBody] = codec::EncodeEvent(event);
-        return Send(message, false);
+        // Written as text straight away, into a buffer that keeps its room from one event
+        // to the next: the publisher spends far less on it than on a tree.
+        thread_local std::string frame;
+        frame.assign(wire::kHeaderSize, '\0');
+        frame += "{\"e\":";
+        codec::AppendEvent(frame, event);
+        frame += ",\"k\":\"event\",\"s\":";
+        codec::AppendJsonUInt(frame, subscription);
+        frame.push_back('}');
+        wire::SetFrameHeader(frame);
+        return SendFrame(frame, false);
     } catch (const codec::CodecError& e) {
         Log(std::string("event not sent: ") + e.what());
         return errors::eInvalidArgument;

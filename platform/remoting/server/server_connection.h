@@ -57,6 +57,7 @@ private:
     // `mayWriteAtOnce`: written on the calling thread when nothing is ahead of it (replies);
     // otherwise queued for the writer (events, so that the publisher never waits for a client).
     result_t Send(const Json::Value& message, bool mayWriteAtOnce = true);
+    result_t SendFrame(const std::string& frame, bool mayWriteAtOnce);
     void SendError(result_t code, const std::string& text) noexcept;
     void DropSubscriptions() noexcept;
     void Log(const std::string& text) const;

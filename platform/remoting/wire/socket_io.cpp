@@ -127,6 +127,15 @@ void AppendFrame(std::string& out, std::string_view payload)
     out.append(payload.data(), payload.size());
 }
 
+void SetFrameHeader(std::string& frame)
+{
+    const auto size = static_cast<std::uint32_t>(frame.size() - kHeaderSize);
+    frame[0] = static_cast<char>(size >> 24);
+    frame[1] = static_cast<char>(size >> 16);
+    frame[2] = static_cast<char>(size >> 8);
+    frame[3] = static_cast<char>(size);
+}
+
 bool FrameReader::HasBufferedFrame() const noexcept
 {
     const std::size_t available = m_end - m_begin;

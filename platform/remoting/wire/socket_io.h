@@ -38,6 +38,9 @@ result_t SendAll(int fd, const char* data, std::size_t size) noexcept;
 
 // Appends the frame of `payload` to `out`.
 void AppendFrame(std::string& out, std::string_view payload);
+// Fills the first kHeaderSize bytes of `frame`, which were held for it, with the length of
+// what follows them: for a payload written in place.
+void SetFrameHeader(std::string& frame);
 
 // Cuts frames out of what a socket delivers. One reader per socket.
 class FrameReader {
