@@ -267,6 +267,26 @@ std::uint64_t element_count(std::uint64_t bytes, std::uint64_t element_size) noe
     return element_size ? bytes / element_size : 0;
 }
 
+// descriptor_range_guard: when a copy throws, only the elements built completely are
+// undone, the last first.
+template <class CopyOne, class DestroyOne>
+void copy_elements(const void* first, const void* last, void* destination, std::uint64_t size, CopyOne copy,
+                   DestroyOne destroy)
+{
+    const std::uint64_t count = element_count(static_cast<std::uint64_t>(at(last, 0) - at(first, 0)), size);
+    std::uint64_t built = 0;
+    try {
+        for (; built < count; ++built)
+            copy(at(destination, built * size), at(first, built * size));
+    } catch (...) {
+        while (built != 0) {
+            --built;
+            destroy(at(destination, built * size));
+        }
+        throw;
+    }
+}
+
 } // namespace
 
 // --- reading -------------------------------------------------------------------------
@@ -540,19 +560,10 @@ void CopyRangeByDescriptor(const CompactDescriptor& walk, const CompactDescripto
         break;
     }
 
-    const std::uint64_t count = element_count(static_cast<std::uint64_t>(at(last, 0) - at(first, 0)), stride.size);
-    // descriptor_range_guard: only elements built completely are undone.
-    std::uint64_t built = 0;
-    try {
-        for (; built < count; ++built)
-            CopyByDescriptor(walk, at(destination, built * stride.size), at(first, built * stride.size));
-    } catch (...) {
-        while (built != 0) {
-            --built;
-            DestroyByDescriptor(walk, at(destination, built * stride.size));
-        }
-        throw;
-    }
+    copy_elements(
+        first, last, destination, stride.size,
+        [&](void* to, const void* from) { CopyByDescriptor(walk, to, from); },
+        [&](void* object) { DestroyByDescriptor(walk, object); });
 }
 
 void CopyDescribedRange(const CompactDescriptor& descriptor, const void* first, const void* last, void* destination)
@@ -570,18 +581,9 @@ void CopyPrimitiveRange(std::uint8_t kind, const CompactDescriptor& stride, cons
 {
     if (!primitive_needs_work(kind) || first == last || stride.size == 0)
         return;
-    const std::uint64_t count = element_count(static_cast<std::uint64_t>(at(last, 0) - at(first, 0)), stride.size);
-    std::uint64_t built = 0;
-    try {
-        for (; built < count; ++built)
-            copy_primitive(kind, at(destination, built * stride.size), at(first, built * stride.size));
-    } catch (...) {
-        while (built != 0) {
-            --built;
-            destroy_primitive(kind, at(destination, built * stride.size));
-        }
-        throw;
-    }
+    copy_elements(
+        first, last, destination, stride.size, [&](void* to, const void* from) { copy_primitive(kind, to, from); },
+        [&](void* object) { destroy_primitive(kind, object); });
 }
 
 void CopyVectorByDescriptor(void* destination, const void* source, const CompactDescriptor& element)

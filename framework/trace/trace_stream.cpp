@@ -276,9 +276,13 @@ void TraceStream2::grow(std::uint64_t n) noexcept
         std::memset(at, fill, n);
 }
 
-template <>
-void stream_insert<TraceStream2, char>(TraceStream2& s, const char* prefix, std::uint64_t prefixLength,
-                                       const char* text, std::uint64_t textLength) noexcept
+namespace {
+
+// The padding up to the width goes before the prefix, between prefix and text or after
+// the text, as the adjust field says; the width applies to this one insertion.
+template <class WriteText>
+void insert_padded(TraceStream2& s, const char* prefix, std::uint64_t prefixLength, std::uint64_t textLength,
+                   WriteText write_text) noexcept
 {
     std::uint64_t used = 0;
     const std::uint64_t pad =
@@ -289,33 +293,32 @@ void stream_insert<TraceStream2, char>(TraceStream2& s, const char* prefix, std:
     s.write(prefix, prefixLength);
     if (pad > 0 && adjust == trace_flags::internal)
         s.grow(pad);
-    s.write(text, textLength);
+    write_text();
     if (pad > 0 && adjust == trace_flags::left)
         s.grow(pad);
     s.width = 0;
+}
+
+} // namespace
+
+template <>
+void stream_insert<TraceStream2, char>(TraceStream2& s, const char* prefix, std::uint64_t prefixLength,
+                                       const char* text, std::uint64_t textLength) noexcept
+{
+    insert_padded(s, prefix, prefixLength, textLength, [&]() noexcept { s.write(text, textLength); });
 }
 
 template <>
 void stream_insert<TraceStream2, char16_t>(TraceStream2& s, const char* prefix, std::uint64_t prefixLength,
                                            const char16_t* text, std::uint64_t textLength) noexcept
 {
-    std::uint64_t used = 0;
-    const std::uint64_t pad =
-        __builtin_add_overflow(prefixLength, textLength, &used) ? 0 : padding_for(s.width, used);
-    const std::uint32_t adjust = s.flags & trace_flags::adjustfield;
-    if (pad > 0 && adjust != trace_flags::left && adjust != trace_flags::internal)
-        s.grow(pad);
-    s.write(prefix, prefixLength);
-    if (pad > 0 && adjust == trace_flags::internal)
-        s.grow(pad);
-    if (textLength > 0) {
-        // Measured first, so the buffer grows at most once for the whole text.
-        if (char* const at = s.reserve(utf8_length(text, textLength)))
-            write_utf8(at, text, textLength);
-    }
-    if (pad > 0 && adjust == trace_flags::left)
-        s.grow(pad);
-    s.width = 0;
+    insert_padded(s, prefix, prefixLength, textLength, [&]() noexcept {
+        if (textLength > 0) {
+            // Measured first, so the buffer grows at most once for the whole text.
+            if (char* const at = s.reserve(utf8_length(text, textLength)))
+                write_utf8(at, text, textLength);
+        }
+    });
 }
 
 template <>

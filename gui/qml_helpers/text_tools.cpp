@@ -1,6 +1,7 @@
 #include <gui/qml_helpers/text_tools.h>
 
 #include <gui/vrek_gui.h>
+#include <types/value_text.h>
 
 #include <uvo/posix/result.h>
 #include <uvo/rtl/error_handling.h>
@@ -182,13 +183,7 @@ std::string DateToString(std::time_t t, const char* format)
                                 "System funcction '::localtime_r' ends with error. In gui/qml_helpers/text_tools.cpp:181");
     if (!format || !*format)
         return std::string();
-    if (std::strlen(format) >= 2048)
-        throw std::out_of_range("Format specification is too long");
-    char buffer[4096];
-    const std::size_t n = std::strftime(buffer, sizeof(buffer), format, &local);
-    if (n == 0)
-        throw std::out_of_range("Format specification is too long");
-    return std::string(buffer, n);
+    return FormatTime(local, format);
 }
 
 } // namespace utils

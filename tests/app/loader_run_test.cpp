@@ -10,21 +10,24 @@
 
 #include <types/app_settings.h>
 
+#include "../gui/fake_loader_objects.h"
+
 #include <uvo/text/cast.h>
 
 #include <QCoreApplication>
 #include <QTimer>
+
+#include <qt_test_app.h>
+#include <temp_dir.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <csignal>
 #include <set>
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 
 #include <dlfcn.h>
@@ -32,30 +35,8 @@
 
 namespace {
 
-class ApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::setenv("QT_QUICK_BACKEND", "software", 1);
-        auto* app = new qmx::gui::VrekGuiApp(&s_startupData, s_argc, s_argv);
-        qmx::gui::VrekGuiApp::GetInstance(app, true);
-    }
-    void TearDown() override { qmx::gui::VrekGuiApp::GetInstance(nullptr, true); }
-
-    static qmx::loader::StartupData s_startupData;
-    static int s_argc;
-    static char s_name[];
-    static char* s_argv[];
-};
-
-qmx::loader::StartupData ApplicationEnvironment::s_startupData;
-int ApplicationEnvironment::s_argc = 1;
-char ApplicationEnvironment::s_name[] = "loader_run_test";
-char* ApplicationEnvironment::s_argv[] = {ApplicationEnvironment::s_name, nullptr};
-
 [[maybe_unused]] ::testing::Environment* const g_environment =
-    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+    ::testing::AddGlobalTestEnvironment(new zolm_test::GuiAppEnvironment("loader_run_test"));
 
 // The stand-in library of this build tree: <build>/platform/app_core_legacy/.
 std::string StandInLibraryDirectory()
@@ -69,44 +50,12 @@ std::string StandInLibraryDirectory()
     return build + "/platform/app_core_legacy/";
 }
 
-class TempDir {
-public:
-    TempDir()
-    {
-        char pattern[] = "/tmp/loader_run_test.XXXXXX";
-        const char* dir = ::mkdtemp(pattern);
-        if (!dir)
-            throw std::runtime_error("mkdtemp failed");
-        m_path = dir;
-    }
-    ~TempDir() { std::system(("rm -rf '" + m_path + "'").c_str()); }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
 using app_core::loader::IApplicationController;
 using app_core::loader::IApplicationInfrastructureLoader;
 using app_core::loader::IApplicationStateReporter;
 
-template <class I>
-class StackObject : public I {
-public:
-    std::uint32_t AddRef() override { return ++m_refs; }
-    std::uint32_t Release() override { return --m_refs; }
-    result_t QueryInterface(uvo::iid_t iid, void** object) override
-    {
-        if (iid != 0 && iid != I::iid)
-            return uvo::errors::eNoInterface;
-        AddRef();
-        *object = static_cast<I*>(this);
-        return uvo::sOk;
-    }
-
-protected:
-    std::atomic<int> m_refs{0};
-};
+using zolm_test::StackObject;
+using zolm_test::TempDir;
 
 // The loader's own root locator with some interfaces hidden.
 class FilteringLocator : public StackObject<uvo::IServiceLocator> {

@@ -16,10 +16,11 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <qt_test_app.h>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -29,30 +30,8 @@ using namespace zolm_test;
 constexpr result_t kUnspecified = static_cast<result_t>(0x8000004Bu);
 constexpr result_t kServiceFailure = static_cast<result_t>(0x80000045u);
 
-class ApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::setenv("QT_QUICK_BACKEND", "software", 1);
-        auto* app = new qmx::gui::VrekGuiApp(&s_startupData, s_argc, s_argv);
-        qmx::gui::VrekGuiApp::GetInstance(app, true);
-    }
-    void TearDown() override { qmx::gui::VrekGuiApp::GetInstance(nullptr, true); }
-
-    static qmx::loader::StartupData s_startupData;
-    static int s_argc;
-    static char s_name[];
-    static char* s_argv[];
-};
-
-qmx::loader::StartupData ApplicationEnvironment::s_startupData;
-int ApplicationEnvironment::s_argc = 1;
-char ApplicationEnvironment::s_name[] = "policy_queries_test";
-char* ApplicationEnvironment::s_argv[] = {ApplicationEnvironment::s_name, nullptr};
-
 [[maybe_unused]] ::testing::Environment* const g_environment =
-    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+    ::testing::AddGlobalTestEnvironment(new zolm_test::GuiAppEnvironment("policy_queries_test"));
 
 class PolicyQueriesTest : public ::testing::Test {
 protected:

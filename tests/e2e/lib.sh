@@ -1,9 +1,34 @@
 # Shared by the end-to-end scripts and the demo; sourced inside the product tree's
-# namespace (scripts/run-in-product-tree.sh). Needs PROBE (the screen probe) and ARTIFACTS.
+# namespace (scripts/run-in-product-tree.sh). Needs PROBE (the screen probe) and ARTIFACTS,
+# which enter_product_tree sets for the end-to-end scripts.
 
 ZOLM_GUI=/opt/morvantis/zolm/libexec/zolm-gui
 ZOLM_SERVICE=/opt/morvantis/zolm/libexec/zolm-product-service
 ZOLM_DEMO_SCENARIO=/opt/morvantis/zolm/share/product_service/demo.json
+
+# Called as `enter_product_tree "$0" "$@"` by a script run as SCRIPT BUILD_DIR ARTIFACTS_DIR.
+# Outside the namespace it installs the build into ARTIFACTS_DIR/stage, runs the script
+# again inside, and exits with its status: the screenshots stay as the test's artefacts,
+# the product tree does not. Inside it returns, with ARTIFACTS and PROBE set.
+enter_product_tree() {
+  local script=$1
+  shift
+  if [ "${1:-}" != "--inside" ]; then
+    local build artifacts stage status=0
+    build=$(realpath "$1")
+    artifacts=$(realpath -m "$2")
+    rm -rf "$artifacts"
+    mkdir -p "$artifacts"
+    stage="$artifacts/stage"
+    DESTDIR="$stage" cmake --install "$build" >/dev/null
+    "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/../../scripts/run-in-product-tree.sh" \
+      "$stage" "$script" --inside "$build" "$artifacts" || status=$?
+    rm -rf "$stage"
+    exit "$status"
+  fi
+  export ARTIFACTS=$3
+  export PROBE="$2/tests/zolm-screen-probe"
+}
 
 started_pids=()
 

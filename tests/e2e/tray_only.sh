@@ -3,26 +3,8 @@
 #
 #   tray_only.sh BUILD_DIR ARTIFACTS_DIR
 set -euo pipefail
-here=$(dirname "$(realpath "$0")")
-
-if [ "${1:-}" != "--inside" ]; then
-  build=$(realpath "$1")
-  artifacts=$(realpath -m "$2")
-  rm -rf "$artifacts"
-  mkdir -p "$artifacts"
-  stage="$artifacts/stage"
-  DESTDIR="$stage" cmake --install "$build" >/dev/null
-  status=0
-  "$here/../../scripts/run-in-product-tree.sh" "$stage" "$0" --inside "$build" "$artifacts" || status=$?
-  # The screenshots stay as the test's artefacts; the product tree does not.
-  rm -rf "$stage"
-  exit "$status"
-fi
-
-build=$2
-export ARTIFACTS=$3
-export PROBE="$build/tests/zolm-screen-probe"
-source "$here/lib.sh"
+source "$(dirname "$(realpath "$0")")/lib.sh"
+enter_product_tree "$0" "$@"
 trap stop_started EXIT
 
 start_xvfb

@@ -4,10 +4,10 @@
 
 #include <uvo/text/cast.h>
 
+#include <temp_dir.h>
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <stdexcept>
 #include <string>
 
 #include <dlfcn.h>
@@ -16,23 +16,7 @@
 
 namespace {
 
-class TempDir {
-public:
-    TempDir()
-    {
-        char pattern[] = "/tmp/application_loader_test.XXXXXX";
-        const char* dir = ::mkdtemp(pattern);
-        if (!dir)
-            throw std::runtime_error("mkdtemp failed");
-        m_path = dir;
-    }
-    ~TempDir() { std::system(("rm -rf '" + m_path + "'").c_str()); }
-    const std::string& Path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
+using zolm_test::TempDir;
 
 std::string Utf8(const uvo::types::string16_t& s) { return uvo::text::ToUtf8(s); }
 std::string Text(const uvo::types::string8_t& s) { return std::string(s.data(), s.size()); }

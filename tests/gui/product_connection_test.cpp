@@ -19,6 +19,8 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 
+#include <qt_test_app.h>
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -40,22 +42,8 @@ namespace {
 using qmx::gui::ProductConnection;
 using qmx::gui::UserRole;
 
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "gui_product_connection_test";
-        static char* argv[] = {name, nullptr};
-        m_app = new QCoreApplication(argc, argv);
-    }
-    void TearDown() override { delete m_app; }
-
-private:
-    QCoreApplication* m_app = nullptr;
-};
-
-[[maybe_unused]] ::testing::Environment* const g_qt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+[[maybe_unused]] ::testing::Environment* const g_qt =
+    ::testing::AddGlobalTestEnvironment(new zolm_test::CoreAppEnvironment("gui_product_connection_test"));
 
 // The root locator of the program as far as the connection needs it: a tracer and the
 // remoting's connection factory, which a test may swap (a service that is restarted

@@ -8,12 +8,13 @@
 #include <QImage>
 #include <QLocale>
 
+#include <temp_dir.h>
+
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -135,30 +136,8 @@ TEST(InterceptorLink, WithoutTheApplicationObjectGivesTheTemplate)
               QStringLiteral("https://go.morvantis.com/?hl=%1&version=%2&pid=%3&link=%4"));
 }
 
-class TempDir {
-public:
-    TempDir()
-    {
-        char pattern[] = "/tmp/qml_helpers_test.XXXXXX";
-        const char* dir = ::mkdtemp(pattern);
-        if (!dir)
-            throw std::runtime_error("mkdtemp failed");
-        m_path = dir;
-    }
-    ~TempDir() { std::system(("rm -rf '" + m_path + "'").c_str()); }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using zolm_test::ReadAll;
+using zolm_test::TempDir;
 
 QImage Picture()
 {

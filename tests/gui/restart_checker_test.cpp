@@ -3,13 +3,13 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <temp_dir.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 #include <fcntl.h>
@@ -20,22 +20,7 @@ namespace {
 
 constexpr std::uint32_t kIntervalMs = 30;
 
-class TempDir {
-public:
-    TempDir()
-    {
-        char pattern[] = "/tmp/restart_checker_test.XXXXXX";
-        const char* dir = ::mkdtemp(pattern);
-        if (!dir)
-            throw std::runtime_error("mkdtemp failed");
-        m_path = dir;
-    }
-    ~TempDir() { std::system(("rm -rf '" + m_path + "'").c_str()); }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
+using zolm_test::TempDir;
 
 void WriteExecutable(const std::string& path, const std::string& content)
 {

@@ -15,43 +15,27 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <qt_test_app.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <csignal>
-#include <cstdlib>
 #include <string>
 
 namespace {
 
 using namespace zolm_test;
 
-// One application object (and QApplication) for the whole test program.
-class ApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::setenv("QT_QUICK_BACKEND", "software", 1);
-        s_startupData.Locale = uvo::types::string8_t("ru_RU.UTF-8");
-        auto* app = new qmx::gui::VrekGuiApp(&s_startupData, s_argc, s_argv);
-        qmx::gui::VrekGuiApp::GetInstance(app, true);
-    }
-    void TearDown() override { qmx::gui::VrekGuiApp::GetInstance(nullptr, true); }
-
-    static qmx::loader::StartupData s_startupData;
-    static int s_argc;
-    static char s_name[];
-    static char* s_argv[];
-};
-
-qmx::loader::StartupData ApplicationEnvironment::s_startupData;
-int ApplicationEnvironment::s_argc = 1;
-char ApplicationEnvironment::s_name[] = "vrek_gui_test";
-char* ApplicationEnvironment::s_argv[] = {ApplicationEnvironment::s_name, nullptr};
+qmx::loader::StartupData RussianStartup()
+{
+    qmx::loader::StartupData data;
+    data.Locale = uvo::types::string8_t("ru_RU.UTF-8");
+    return data;
+}
 
 [[maybe_unused]] ::testing::Environment* const g_environment =
-    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+    ::testing::AddGlobalTestEnvironment(new GuiAppEnvironment("vrek_gui_test", RussianStartup()));
 
 class RunTest : public ::testing::Test {
 protected:

@@ -3,12 +3,12 @@
 #include <uvo/rtl/exceptions.h>
 #include <uvo/text/cast.h>
 
+#include <temp_dir.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -20,30 +20,8 @@
 
 namespace {
 
-class TempDir {
-public:
-    TempDir()
-    {
-        char pattern[] = "/tmp/lock_file_test.XXXXXX";
-        const char* dir = ::mkdtemp(pattern);
-        if (!dir)
-            throw std::runtime_error("mkdtemp failed");
-        m_path = dir;
-    }
-    ~TempDir() { std::system(("rm -rf '" + m_path + "'").c_str()); }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using zolm_test::ReadAll;
+using zolm_test::TempDir;
 
 void WriteAll(const std::string& path, const std::string& text)
 {

@@ -4,6 +4,8 @@
 
 #include <uvo/text/cast.h>
 
+#include <temp_dir.h>
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -20,23 +22,7 @@ namespace {
 
 using qmx::loader::StartupData;
 
-class TempDir {
-public:
-    TempDir()
-    {
-        char pattern[] = "/tmp/product_configuration_test.XXXXXX";
-        const char* dir = ::mkdtemp(pattern);
-        if (!dir)
-            throw std::runtime_error("mkdtemp failed");
-        m_path = dir;
-    }
-    ~TempDir() { std::system(("rm -rf '" + m_path + "'").c_str()); }
-    const std::string& Path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
+using zolm_test::TempDir;
 
 class ConfigurationTest : public ::testing::Test {
 protected:

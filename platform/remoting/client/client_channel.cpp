@@ -256,6 +256,7 @@ constexpr std::size_t kBatchFrames = 16;
 constexpr std::size_t kBatchBytes = 32 * 1024;
 // Parsed by the reader when nothing else is in flight: an answer, a stray event.
 constexpr std::size_t kInlineFrames = 4;
+constexpr std::size_t kMaxUnparsed = 256;
 
 unsigned ParserLimit() noexcept
 {
@@ -312,7 +313,9 @@ void ClientChannel::ReaderLoop() noexcept
     }
     {
         std::unique_lock<std::mutex> lock(m_pipeMutex);
-        m_batchesCommitted.wait(lock, [&] { return m_pipeStopping || (m_nextCommit == m_nextBatch && !m_committing); });
+        m_batchesCommitted.wait(lock, [&] {
+            return m_pipeStopping || m_lostBatch || (m_nextCommit == m_nextBatch && !m_committing);
+        });
         if (m_failure)
             why = m_failure;
     }
@@ -334,8 +337,9 @@ void ClientChannel::HandOver(FrameBatch& batch, Parser& parser)
 {
     bool inlined = false;
     {
-        std::lock_guard<std::mutex> lock(m_pipeMutex);
-        batch.sequence = m_nextBatch++;
+        std::unique_lock<std::mutex> lock(m_pipeMutex);
+        // Counted only once it is sure to be committed: the reader's last wait relies on that.
+        batch.sequence = m_nextBatch;
         inlined = batch.ends.size() <= kInlineFrames && m_unparsed.empty() && m_nextCommit == batch.sequence &&
                   !m_committing;
         if (!inlined && m_idleParsers == 0 && m_parsers.size() < ParserLimit()) {
@@ -346,11 +350,19 @@ void ClientChannel::HandOver(FrameBatch& batch, Parser& parser)
                 inlined = m_parsers.empty();
             }
         }
-        if (!inlined) {
+        if (inlined) {
+            ++m_nextBatch;
+        } else {
             m_unparsed.push_back(std::move(batch));
+            ++m_nextBatch;
             // Only one parser waits per batch.
             if (m_idleParsers > 0)
                 m_batchesWaiting.notify_one();
+            // Reading no further than the parsers keep up leaves a flood in the socket, where
+            // the service sees it and drops a client that cannot follow.
+            m_batchesCommitted.wait(lock, [&] {
+                return m_pipeStopping || m_failure != nullptr || m_unparsed.size() < kMaxUnparsed;
+            });
         }
     }
     if (inlined) {
@@ -384,28 +396,31 @@ void ClientChannel::ParserLoop() noexcept
 
 void ClientChannel::ParseBatch(const FrameBatch& batch, Parser& parser, ParsedBatch& parsed) noexcept
 {
+    try {
+        parsed.events.reserve(batch.ends.size());
+    } catch (...) {
+    }
+    const auto fail = [&](const char* why, const char* what, const char* detail) noexcept {
+        parsed.failure = why;
+        try {
+            parsed.trace = std::string(what) + detail;
+        } catch (...) {
+        }
+    };
     std::size_t begin = 0;
     for (const std::size_t end : batch.ends) {
         const std::string_view payload(batch.bytes.data() + begin, end - begin);
         begin = end;
         try {
-            if (!parser.json.Parse(payload, parser.message, parser.error)) {
-                parsed.trace = "malformed message: " + parser.error;
-                parsed.failure = "malformed message";
-                return;
-            }
+            if (!parser.json.Parse(payload, parser.message, parser.error))
+                return fail("malformed message", "malformed message: ", parser.error.c_str());
             ParseMessage(parser.message, parsed);
         } catch (const codec::CodecError& e) {
-            parsed.trace = std::string("invalid message: ") + e.what();
-            parsed.failure = "invalid message";
-            return;
+            return fail("invalid message", "invalid message: ", e.what());
         } catch (const std::exception& e) {
-            parsed.trace = std::string("reader failed: ") + e.what();
-            parsed.failure = "reader failed";
-            return;
+            return fail("reader failed", "reader failed: ", e.what());
         } catch (...) {
-            parsed.failure = "reader failed";
-            return;
+            return fail("reader failed", "reader failed", "");
         }
     }
 }
@@ -438,14 +453,22 @@ void ClientChannel::ParseMessage(Json::Value& message, ParsedBatch& parsed)
 void ClientChannel::Commit(std::uint64_t sequence, ParsedBatch&& parsed)
 {
     std::unique_lock<std::mutex> lock(m_pipeMutex);
-    m_parsed.emplace(sequence, std::move(parsed));
-    // The thread that applies goes on with what the others finished meanwhile.
-    if (m_committing)
+    if (m_committing || sequence != m_nextCommit) {
+        // Applied by the thread that applies the batch before it.
+        try {
+            m_parsed.emplace(sequence, std::move(parsed));
+        } catch (...) {
+            // A batch that cannot be kept ends the connection, and nobody waits for it.
+            m_lostBatch = true;
+            lock.unlock();
+            Fail("reader failed");
+            m_batchesCommitted.notify_all();
+        }
         return;
+    }
     m_committing = true;
-    for (auto it = m_parsed.find(m_nextCommit); it != m_parsed.end(); it = m_parsed.find(m_nextCommit)) {
-        ParsedBatch next = std::move(it->second);
-        m_parsed.erase(it);
+    ParsedBatch next = std::move(parsed);
+    for (;;) {
         const bool failed = m_failure != nullptr;
         lock.unlock();
         if (!failed) {
@@ -458,6 +481,12 @@ void ClientChannel::Commit(std::uint64_t sequence, ParsedBatch&& parsed)
         next = ParsedBatch();
         lock.lock();
         ++m_nextCommit;
+        // Goes on with what the others finished meanwhile.
+        auto it = m_parsed.find(m_nextCommit);
+        if (it == m_parsed.end())
+            break;
+        next = std::move(it->second);
+        m_parsed.erase(it);
     }
     m_committing = false;
     lock.unlock();

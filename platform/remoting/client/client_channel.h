@@ -70,7 +70,7 @@ private:
         result_t result = 0;
         Json::Value outputs;
     };
-    // Decoded by the reader, which thus frees the parse's many small blocks itself.
+    // Decoded by the parsing thread, which thus frees the parse's many small blocks itself.
     struct QueuedEvent {
         std::uint64_t subscription;
         qmx::Event event;
@@ -90,7 +90,7 @@ private:
     };
     // What a batch gave, up to its first bad message, if any.
     struct ParsedBatch {
-        std::deque<QueuedEvent> events;
+        std::vector<QueuedEvent> events;
         std::vector<ParsedReply> replies;
         const char* failure = nullptr;   // the connection ends after what came before
         std::string trace;
@@ -146,6 +146,7 @@ private:
     std::uint64_t m_nextCommit = 0;
     bool m_committing = false;
     bool m_pipeStopping = false;
+    bool m_lostBatch = false;
     unsigned m_idleParsers = 0;
     const char* m_failure = nullptr;
     std::atomic<bool> m_failed{false};

@@ -2,6 +2,8 @@
 
 #include "codec/value_codec.h"
 
+#include <algorithm>
+
 namespace uvo {
 namespace remoting {
 namespace codec {
@@ -25,7 +27,9 @@ template <class Field>
 types::vector_t<Field> DecodeFields(const Json::Value& value, const char* what)
 {
     types::vector_t<Field> fields;
-    for (const Json::Value& item : RequireArray(value, what)) {
+    // Room for the usual few at once; a long list from the wire grows as it proves real.
+    fields.reserve(std::min<Json::ArrayIndex>(RequireArray(value, what).size(), 32));
+    for (const Json::Value& item : value) {
         if (!item.isArray() || item.size() != 2)
             throw CodecError(std::string(what) + ": a field is [name, value]");
         fields.push_back(Field(ReadUInt32(item[0], what), DecodeVariant(item[1], what)));

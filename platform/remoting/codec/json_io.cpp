@@ -61,7 +61,7 @@ void AppendString(std::string& out, const char* begin, const char* end)
     out.push_back('"');
     for (const char* p = begin; p != end; ++p) {
         const auto c = static_cast<unsigned char>(*p);
-        // Most text needs no escape: copied in one piece up to the next byte that does.
+        // Most text needs no escape: copied in one go up to the next byte that does.
         if (c >= 0x20 && c != '"' && c != '\\') {
             const char* run = p + 1;
             while (run != end && static_cast<unsigned char>(*run) >= 0x20 && *run != '"' && *run != '\\')

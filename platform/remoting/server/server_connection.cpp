@@ -18,6 +18,7 @@ namespace {
 namespace p = protocol;
 
 constexpr std::size_t kMaxQueuedBytes = 64u * 1024u * 1024u;
+constexpr std::size_t kKeptFrameRoom = 64u * 1024u;
 
 // The event message is written by hand with these member names.
 static_assert(std::string_view(p::kEventBody) == "e" && std::string_view(p::kKind) == "k" &&
@@ -282,7 +283,11 @@ result_t ServerConnection::SendEvent(std::uint64_t subscription, const qmx::Even
         codec::AppendJsonUInt(frame, subscription);
         frame.push_back('}');
         wire::SetFrameHeader(frame);
-        return SendFrame(frame, false);
+        const result_t result = SendFrame(frame, false);
+        // One huge event does not keep its room for good.
+        if (frame.capacity() > kKeptFrameRoom)
+            std::string().swap(frame);
+        return result;
     } catch (const codec::CodecError& e) {
         Log(std::string("event not sent: ") + e.what());
         return errors::eInvalidArgument;
