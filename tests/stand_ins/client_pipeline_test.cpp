@@ -169,7 +169,7 @@ TEST_F(ClientPipeline, CallAnsweredAmidAFloodGetsItsAnswer)
 
 TEST_F(ClientPipeline, NothingAfterABadMessageTakesEffect)
 {
-    for (const std::string bad : {std::string("{\"k\":\"event\",\"s\":"), std::string("{\"k\":\"event\",\"s\":1,\"s\":1}"),
+    for (const std::string& bad : {std::string("{\"k\":\"event\",\"s\":"), std::string("{\"k\":\"event\",\"s\":1,\"s\":1}"),
                                   std::string("{\"k\":\"surprise\"}")}) {
         SCOPED_TRACE(bad);
         TearDown();
