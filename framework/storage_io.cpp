@@ -205,11 +205,7 @@ result_t CreateStorageOverIO(IServiceLocator* locator, IIO* io, std::uint8_t fla
         r = factory->CreateStorage(nullptr, name, storage);
     } else {
         std::uint64_t size = 0;
-        // The local file answers from fstat without a virtual call.
-        if (auto* file = dynamic_cast<posix::FileIO*>(io))
-            r = file->posix::FileIO::GetSize(&size);
-        else
-            r = io->GetSize(&size);
+        r = io->GetSize(&size);
         if (UVO_SUCCEEDED(r))
             r = size != 0 ? factory->OpenStorage(io, flag, storage) : factory->CreateStorage(io, name, storage);
     }

@@ -43,18 +43,14 @@ void ReleaseLocator(uvo::IServiceLocator*& locator) noexcept
     locator = nullptr;
 }
 
-// The owner's reference; the holder's last copy gives it back.
+// The owner's reference; the holder's last copy gives it back. When the holder cannot be
+// made, shared_ptr itself runs the deleter: the reference goes back there, and only there.
 std::shared_ptr<VrekGuiApp> MakeHolder(VrekGuiApp* app)
 {
     if (!app)
         return {};
     app->AddRef();
-    try {
-        return std::shared_ptr<VrekGuiApp>(app, [](VrekGuiApp* object) { object->Release(); });
-    } catch (...) {
-        app->Release();
-        throw;
-    }
+    return std::shared_ptr<VrekGuiApp>(app, [](VrekGuiApp* object) { object->Release(); });
 }
 
 } // namespace

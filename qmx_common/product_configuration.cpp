@@ -7,13 +7,13 @@
 #include <types/app_settings.h>
 
 #include <uvo/text/cast.h>
+#include <uvo/text/hex.h>
 
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/algorithm/string/find.hpp>
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/property_tree/ini_parser.hpp>
 
-#include <cctype>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -60,17 +60,6 @@ void ApplyText(const pt::ptree& tree, const char* path, uvo::types::string8_t& f
         field = uvo::text::Cast<uvo::types::string8_t>(Unquoted(*value));
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::string ReadMachineIdLine(const std::string& path)
 {
     struct stat st {};
@@ -115,30 +104,7 @@ boost::optional<bool> ReadBoolValue(const pt::ptree& tree, const std::string& pa
 
 Guid ParseGuid(const std::string& text)
 {
-    std::string body = text;
-    if (body.size() == 38 && body.front() == '{' && body.back() == '}')
-        body = body.substr(1, 36);
-    if (body.size() != 36)
-        throw std::runtime_error("Bad guid syntax");
-    Guid guid{};
-    std::size_t out = 0;
-    for (std::size_t i = 0; i < body.size();) {
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (body[i] != '-')
-                throw std::runtime_error("Bad guid syntax");
-            ++i;
-            continue;
-        }
-        const int high = HexDigit(body[i]);
-        const int low = i + 1 < body.size() ? HexDigit(body[i + 1]) : -1;
-        if (high < 0 || low < 0 || out >= guid.size())
-            throw std::runtime_error("Bad guid syntax");
-        guid[out++] = static_cast<std::uint8_t>(high * 16 + low);
-        i += 2;
-    }
-    if (out != guid.size())
-        throw std::runtime_error("Bad guid syntax");
-    return guid;
+    return uvo::text::ParseGuid(text);
 }
 
 void ReadIniIfExists(const std::string& path, pt::ptree& tree)

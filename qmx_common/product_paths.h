@@ -8,7 +8,6 @@ namespace paths {
 
 // Installation.
 constexpr char kInstalledExecutable[] = "/opt/morvantis/zolm/libexec/zolm-gui";
-constexpr char kLibraryDirectory[] = "/opt/morvantis/zolm/lib64/";
 constexpr char16_t kLibraryDirectory16[] = u"/opt/morvantis/zolm/lib64/";
 constexpr char kTranslationsDirectory[] = "/opt/morvantis/zolm/shared/loc/";
 
@@ -17,7 +16,6 @@ constexpr char16_t kApplicationLoaderModule[] = u"app_core_legacy";
 constexpr char16_t kTracerModule[] = u"varnelo_services";
 
 // Product configuration.
-constexpr char kCommonDirectory[] = "/var/opt/morvantis/zolm/common/";
 constexpr char kMainConfigurationFile[] = "/var/opt/morvantis/zolm/common/zolm.ini";
 constexpr char kAgreementsFile[] = "/var/opt/morvantis/zolm/common/agreements.ini";
 constexpr char kMachineIdFile[] = "/var/opt/morvantis/zolm/common/pcid";

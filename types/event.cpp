@@ -36,12 +36,12 @@ void EventFilter::AddHandledType(std::uint32_t type)
 
 EventFilter MakeEventFilter(std::initializer_list<std::uint32_t> handledTypes)
 {
-    return detail::MakeEventFilterFromSorted(uvo::types::vector_t<std::uint32_t>(handledTypes));
+    return detail::MakeEventFilterFromTypes(uvo::types::vector_t<std::uint32_t>(handledTypes));
 }
 
 namespace detail {
 
-EventFilter MakeEventFilterFromSorted(uvo::types::vector_t<std::uint32_t>&& types)
+EventFilter MakeEventFilterFromTypes(uvo::types::vector_t<std::uint32_t>&& types)
 {
     std::sort(types.begin(), types.end());
     types.erase(std::unique(types.begin(), types.end()), types.end());

@@ -145,7 +145,7 @@ EventFilter MakeEventFilter(std::initializer_list<std::uint32_t> handledTypes);
 int RegisterEventMetaType();
 
 namespace detail {
-EventFilter MakeEventFilterFromSorted(uvo::types::vector_t<std::uint32_t>&& types);
+EventFilter MakeEventFilterFromTypes(uvo::types::vector_t<std::uint32_t>&& types);
 }
 
 template <class Range>
@@ -154,7 +154,7 @@ EventFilter MakeEventFilter(const Range& handledTypes)
     uvo::types::vector_t<std::uint32_t> types;
     for (auto type : handledTypes)
         types.push_back(static_cast<std::uint32_t>(type));
-    return detail::MakeEventFilterFromSorted(std::move(types));
+    return detail::MakeEventFilterFromTypes(std::move(types));
 }
 
 // Structure descriptor records of the two field kinds.

@@ -123,7 +123,7 @@ result_t HandleCurrentException(IServiceLocator* locator, const char* context) n
             tracer = nullptr;
         }
     }
-    const result_t result = tracer ? ResultFromNestedExceptions(tracer, context) : ResultFromNestedExceptions(nullptr, nullptr);
+    const result_t result = ResultFromNestedExceptions(tracer, context);
     if (tracer)
         intrusive_ptr_release(tracer);
     return result;

@@ -2,6 +2,8 @@
 
 #include <uvo/posix/result.h>
 
+#include "../text/code_points.h"
+
 #include <execinfo.h>
 
 #include <climits>
@@ -17,6 +19,8 @@ namespace uvo {
 namespace detail {
 
 namespace {
+
+namespace utf = ::uvo::text::detail;
 
 std::atomic<BacktraceFunction> g_backtrace{nullptr};
 
@@ -78,8 +82,6 @@ std::size_t DecodeUtf8(const unsigned char* p, std::size_t left, std::uint32_t& 
     }
     return length;
 }
-
-std::size_t Utf16Units(std::uint32_t cp) noexcept { return cp > 0xFFFF ? 2 : 1; }
 
 unsigned EffectiveBase(unsigned base) noexcept
 {
@@ -295,7 +297,7 @@ void AppendUtf8Lenient(types::string16_t& text, const char* narrow, std::size_t 
     for (std::size_t i = 0; i < length;) {
         std::uint32_t cp = 0;
         i += DecodeUtf8(bytes + i, length - i, cp);
-        units += Utf16Units(cp);
+        units += utf::Utf16Length(cp);
     }
     const std::size_t start = text.size();
     text.resize(start + units);
@@ -303,13 +305,7 @@ void AppendUtf8Lenient(types::string16_t& text, const char* narrow, std::size_t 
     for (std::size_t i = 0; i < length;) {
         std::uint32_t cp = 0;
         i += DecodeUtf8(bytes + i, length - i, cp);
-        if (cp > 0xFFFF) {
-            cp -= 0x10000;
-            *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
-            *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            *out++ = static_cast<char16_t>(cp);
-        }
+        out = utf::PutUtf16(out, cp);
     }
 }
 

@@ -133,6 +133,15 @@ bool for_each_field(const void* table, DescriptorBlock block, Visit&& visit) noe
     return true;
 }
 
+// No pointer into the freed block survives, so a later destructor cannot free it again.
+void free_vector_storage(RawVector& v) noexcept
+{
+    if (v.begin)
+        v.allocator.deallocate_bytes(v.begin);
+    v.begin = v.end = v.limit = nullptr;
+    v.allocator.allocator.reset();
+}
+
 void destroy_interface(void* object) noexcept
 {
     if (IObject* p = *static_cast<IObject**>(object))
@@ -371,10 +380,7 @@ void DestroyByDescriptor(const CompactDescriptor& d, void* object) noexcept
         // would leak what they hold.
         if (!element.no_destroy() && element.size != 0 && v.begin)
             DestroyRangeByDescriptor(element, v.begin, v.end);
-        v.end = v.begin;
-        if (v.begin)
-            v.allocator.deallocate_bytes(v.begin);
-        v.allocator.allocator.reset();
+        free_vector_storage(v);
         break;
     }
     case DescriptorOp::Optional: {
@@ -442,12 +448,7 @@ void DestroyPropertyList(void* vector, std::size_t entry_size, std::size_t value
         for (byte* entry = v.begin; entry + entry_size <= v.end; entry += entry_size)
             DestroyDescribedValue(*reinterpret_cast<DescribedValue*>(entry + value_offset));
     }
-    v.end = v.begin;
-    if (v.begin)
-        v.allocator.deallocate_bytes(v.begin);
-    // No pointer into the freed block survives, so a later destructor cannot free it again.
-    v.begin = v.end = v.limit = nullptr;
-    v.allocator.allocator.reset();
+    free_vector_storage(v);
 }
 
 // --- copying -------------------------------------------------------------------------

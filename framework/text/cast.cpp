@@ -1,5 +1,7 @@
 #include <uvo/text/cast.h>
 
+#include "code_points.h"
+
 #include <climits>
 #include <cstring>
 #include <cwchar>
@@ -14,16 +16,14 @@ namespace {
 
 using types::string16_t;
 using types::string8_t;
+using detail::ForEachCodePoint;
+using detail::IsHighSurrogate;
+using detail::PutUtf16;
+using detail::PutUtf8;
+using detail::Utf16Length;
+using detail::Utf8Length;
 
 constexpr std::uint32_t kMaxCodePoint = 0x10FFFF;
-
-bool IsHighSurrogate(std::uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLowSurrogate(std::uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-
-std::uint32_t Combine(std::uint32_t high, std::uint32_t low)
-{
-    return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
-}
 
 // Sizes a fresh result once. A length error while growing counts as running out of memory.
 template <class S>
@@ -34,65 +34,6 @@ void SizeResult(S& result, std::size_t n)
     } catch (const std::length_error&) {
         throw std::bad_alloc();
     }
-}
-
-// Walks UTF-16 units as code points: a high surrogate directly followed by a low one is
-// one code point, every other unit (a lone surrogate too) stands for its own value.
-// `fn(cp, lone)` gets `lone` true for an unpaired surrogate.
-template <class Fn>
-void ForEachCodePoint(const char16_t* text, std::size_t length, Fn&& fn)
-{
-    for (std::size_t i = 0; i < length; ++i) {
-        const std::uint32_t u = text[i];
-        if (IsHighSurrogate(u) && i + 1 < length && IsLowSurrogate(text[i + 1])) {
-            fn(Combine(u, text[i + 1]), false);
-            ++i;
-        } else {
-            fn(u, IsHighSurrogate(u) || IsLowSurrogate(u));
-        }
-    }
-}
-
-std::size_t Utf8Length(std::uint32_t cp)
-{
-    if (cp < 0x80)
-        return 1;
-    if (cp < 0x800)
-        return 2;
-    if (cp < 0x10000)
-        return 3;
-    return 4;
-}
-
-char* PutUtf8(char* out, std::uint32_t cp)
-{
-    if (cp < 0x80) {
-        *out++ = static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        *out++ = static_cast<char>(0xC0 | (cp >> 6));
-        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        *out++ = static_cast<char>(0xE0 | (cp >> 12));
-        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        *out++ = static_cast<char>(0xF0 | (cp >> 18));
-        *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
-}
-
-char16_t* PutUtf16(char16_t* out, std::uint32_t cp)
-{
-    if (cp <= 0xFFFF) {
-        *out++ = static_cast<char16_t>(cp);
-    } else {
-        *out++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-        *out++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-    }
-    return out;
 }
 
 // --- locale multibyte -> code points -------------------------------------------------
@@ -125,7 +66,7 @@ string16_t MultibyteToUtf16(const char* text, std::size_t length)
         std::size_t used = 1;
         if (DecodeOne(text + i, length - i, cp, used) == Decoded::Bad || cp > kMaxCodePoint)
             throw std::bad_cast();
-        count += cp > 0xFFFF ? 2 : 1;
+        count += Utf16Length(cp);
         i += used;
     }
     string16_t result;
@@ -287,7 +228,7 @@ string16_t Cast<string16_t>(const std::wstring& text)
         const auto cp = static_cast<std::uint32_t>(wc);
         if (cp > kMaxCodePoint)
             throw std::bad_cast();
-        count += cp > 0xFFFF ? 2 : 1;
+        count += Utf16Length(cp);
     }
     string16_t result;
     SizeResult(result, count);

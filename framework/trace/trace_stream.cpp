@@ -1,5 +1,7 @@
 #include <uvo/trace.h>
 
+#include "../text/code_points.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -10,6 +12,8 @@ namespace uvo {
 namespace detail {
 
 namespace {
+
+namespace utf = ::uvo::text::detail;
 
 NullTracer g_nullTracer;
 
@@ -58,47 +62,15 @@ std::uint64_t padding_for(std::int64_t width, std::uint64_t used) noexcept
 std::uint64_t utf8_length(const char16_t* text, std::uint64_t units) noexcept
 {
     std::uint64_t bytes = 0;
-    for (std::uint64_t i = 0; i < units; ++i) {
-        const char16_t u = text[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            bytes += 4;
-            ++i;
-        } else if (u < 0x80) {
-            bytes += 1;
-        } else if (u < 0x800) {
-            bytes += 2;
-        } else {
-            bytes += 3;
-        }
-    }
+    utf::ForEachCodePoint(text, units, [&](std::uint32_t cp, bool) noexcept {
+        bytes += utf::Utf8Length(cp);
+    });
     return bytes;
 }
 
 void write_utf8(char* out, const char16_t* text, std::uint64_t units) noexcept
 {
-    auto put = [&out](unsigned v) { *out++ = static_cast<char>(v); };
-    for (std::uint64_t i = 0; i < units; ++i) {
-        std::uint32_t cp = text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
-            ++i;
-        }
-        if (cp < 0x80) {
-            put(cp);
-        } else if (cp < 0x800) {
-            put(0xC0 | (cp >> 6));
-            put(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            put(0xE0 | (cp >> 12));
-            put(0x80 | ((cp >> 6) & 0x3F));
-            put(0x80 | (cp & 0x3F));
-        } else {
-            put(0xF0 | (cp >> 18));
-            put(0x80 | ((cp >> 12) & 0x3F));
-            put(0x80 | ((cp >> 6) & 0x3F));
-            put(0x80 | (cp & 0x3F));
-        }
-    }
+    utf::ForEachCodePoint(text, units, [&](std::uint32_t cp, bool) noexcept { out = utf::PutUtf8(out, cp); });
 }
 
 // The flag-driven integer rules: base from the base field, sign only in base 10.

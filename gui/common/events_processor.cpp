@@ -18,15 +18,6 @@ constexpr char kOnEventSignature[] = "virtual result_t qmx::gui::EventsProcessor
 constexpr char kGetReceiverNameSignature[] =
     "virtual result_t qmx::gui::EventsProcessor::GetReceiverName(uvo::types::string16_t&) const";
 
-// The copy rule of the receiver name: in place when both share an allocator, otherwise a
-// copy made with the source's allocator is swapped in.
-void CopyName(uvo::types::string16_t& target, const uvo::types::string16_t& source)
-{
-    if (&target == &source)
-        return;
-    target = source;
-}
-
 } // namespace
 
 EventsProcessor::EventsProcessor(uvo::IServiceLocator* locator)
@@ -73,7 +64,7 @@ result_t EventsProcessor::Subscribe(uvo::IServiceLocator* remoteSl, const uvo::t
         // they must not change, so a refused Subscribe leaves them alone.
         if (m_eventSubscription->IsSubscribed())
             return uvo::errors::eUnexpected;
-        CopyName(m_name, name);
+        m_name = name;
         m_handler = std::move(handler);
         return m_eventSubscription->Subscribe(remoteSl, this, filter);
     } catch (...) {
@@ -104,7 +95,7 @@ result_t EventsProcessor::GetReceiverName(uvo::types::string16_t& name) const
 {
     UVO_TRACE(GetTracer(), uvo::trace_level::detail) << kGetReceiverNameSignature;
     try {
-        CopyName(name, m_name);
+        name = m_name;
     } catch (...) {
         uvo::HandleCurrentException(GetTracer(), nullptr);
     }

@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sstream>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -159,10 +158,7 @@ QHash<int, QByteArray> MetaEnumToHash(const char* name, const QMetaObject& metaO
 
 QString ToQString(const std::string& text)
 {
-    std::ostringstream stream;
-    stream << text;
-    const std::string copy = stream.str();
-    return QString::fromUtf8(copy.data(), static_cast<int>(copy.size()));
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
 
 std::string ToStdString(const QString& text)

@@ -21,23 +21,16 @@ constexpr char kProductId[] = "ZOLM";
 constexpr char kLinkVersion[] = "3.3.99";
 constexpr char kFontconfigFile[] = "FONTCONFIG_FILE";
 
-struct LinkTexts {
-    QString linkTemplate;
-    QString language;
-    QString productId;
-    QString version;
-};
-
-const LinkTexts& Texts()
+// Taken once: the language is chosen before the first page exists and never changes.
+const QString& UiLanguage()
 {
-    static const LinkTexts texts = [] {
+    static const QString language = [] {
         const auto& instance = qmx::gui::VrekGuiApp::GetInstance();
         if (!instance)
             throw std::runtime_error("no application object");
-        return LinkTexts{QString::fromLatin1(kLinkTemplate), QString::fromStdString(instance->GetUiLanguage()),
-                         QString::fromLatin1(kProductId), QString::fromLatin1(kLinkVersion)};
+        return QString::fromStdString(instance->GetUiLanguage());
     }();
-    return texts;
+    return language;
 }
 
 } // namespace
@@ -56,8 +49,7 @@ QString BuildInterceptorLink(const QString& linkName, const QString& language)
 QString GetInterceptorLink(const QString& linkName)
 {
     try {
-        const LinkTexts& texts = Texts();
-        const QString url = texts.linkTemplate.arg(texts.language, texts.version, texts.productId, linkName);
+        const QString url = detail::BuildInterceptorLink(linkName, UiLanguage());
         UVO_TRACE(qmx::gui::GetTracer(), uvo::trace_level::info)
             << "GetInterceptorLink" << " link:" << url.toStdString();
         return url;

@@ -17,7 +17,6 @@
 #include <uvo/rtl/objptr.h>
 #include <uvo/service_locator.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -41,14 +40,7 @@ public:
 class Transport final
     : public uvo::SimpleObjectBase<uvo::NoServiceStrategy, uvo::remoting::ITransportProvider, uvo::remoting::ITransport> {
 public:
-    result_t Close() override
-    {
-        m_closed = true;
-        return uvo::sOk;
-    }
-
-private:
-    std::atomic<bool> m_closed{false};
+    result_t Close() override { return uvo::sOk; }
 };
 
 // Keeps what it was asked and starts no components of its own; while running it offers
@@ -215,14 +207,9 @@ public:
     {
         if (!record)
             return uvo::errors::eInvalidArgument;
-        m_legacyStarted = true;
         return uvo::sOk;
     }
-    result_t StopLegacyComponents() override
-    {
-        m_legacyStarted = false;
-        return uvo::sOk;
-    }
+    result_t StopLegacyComponents() override { return uvo::sOk; }
     result_t Reserved6() override { return uvo::errors::eNotImplemented; }
     result_t Reserved7() override { return uvo::errors::eNotImplemented; }
 
@@ -232,7 +219,6 @@ public:
 private:
     uvo::objptr_t<RootLocator> m_locator;
     uvo::objptr_t<ServiceManager> m_manager;
-    std::atomic<bool> m_legacyStarted{false};
 };
 
 class StateReporter final : public uvo::SimpleObjectBase<uvo::NoServiceStrategy, IApplicationStateReporter> {

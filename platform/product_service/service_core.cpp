@@ -201,12 +201,12 @@ ServiceState ServiceCore::Snapshot() const
     return m_state;
 }
 
-bool ServiceCore::FilterAccepts(const qmx::EventFilter& filter, std::uint32_t type) noexcept
+bool ServiceCore::Subscription::Accepts(std::uint32_t type) const noexcept
 {
-    const auto contains = [type](const uvo::types::vector_t<std::uint32_t>& list) {
+    const auto contains = [type](const std::vector<std::uint32_t>& list) {
         return std::find(list.begin(), list.end(), type) != list.end();
     };
-    return (filter.eventTypes.empty() || contains(filter.eventTypes)) && !contains(filter.defaultEventTypes);
+    return (eventTypes.empty() || contains(eventTypes)) && !contains(excludedTypes);
 }
 
 result_t ServiceCore::Subscribe(qmx::IRemoteEventsReceiver* receiver, const qmx::EventFilter& filter)
@@ -265,14 +265,9 @@ void ServiceCore::PublisherLoop() noexcept
             batch.pop_front();
             // The subscribers of this moment, in subscription order.
             targets.clear();
-            for (const auto& s : m_subscriptions) {
-                const bool listed = s.eventTypes.empty() ||
-                                    std::find(s.eventTypes.begin(), s.eventTypes.end(), event.type) != s.eventTypes.end();
-                const bool excluded =
-                    std::find(s.excludedTypes.begin(), s.excludedTypes.end(), event.type) != s.excludedTypes.end();
-                if (listed && !excluded)
+            for (const auto& s : m_subscriptions)
+                if (s.Accepts(event.type))
                     targets.emplace_back(s.receiver.get(), s.serial);
-            }
             for (const auto& [target, serial] : targets) {
                 if (m_publisherStopping)
                     break;

@@ -103,14 +103,14 @@ public:
     result_t Subscribe(qmx::IRemoteEventsReceiver* receiver, const qmx::EventFilter& filter);
     result_t Unsubscribe(qmx::IRemoteEventsReceiver* receiver);
 
-    static bool FilterAccepts(const qmx::EventFilter& filter, std::uint32_t type) noexcept;
-
 private:
     struct Subscription {
         std::uint64_t serial = 0;
         uvo::objptr_t<qmx::IRemoteEventsReceiver> receiver;
-        std::vector<std::uint32_t> eventTypes;
+        std::vector<std::uint32_t> eventTypes;   // empty: every type not excluded
         std::vector<std::uint32_t> excludedTypes;
+
+        bool Accepts(std::uint32_t type) const noexcept;
     };
 
     explicit ServiceCore(ServiceState state);

@@ -375,6 +375,22 @@ TEST_F(DescriptorVector, NoDestroyElementsAreOnlyFreed)
     EXPECT_EQ(vectorAlloc.refs(), 1u);
 }
 
+TEST_F(DescriptorVector, DestroyLeavesNoPointerIntoTheFreedStorage)
+{
+    types::vector_t<std::int32_t> source(&vectorAlloc);
+    source.push_back(5);
+    const Bytes plain = Inner(0x07, kPlain, 4, Primitive(PrimitiveKind::Int32));
+    Raw<types::vector_t<std::int32_t>> copy;
+    CopyByDescriptor(Describe(plain, 32), copy.get(), &source);
+    DestroyByDescriptor(Describe(plain, 32), copy.get());
+    EXPECT_EQ(copy.get()->data(), nullptr);
+    EXPECT_EQ(copy.get()->capacity(), 0u);
+    // A destructor run afterwards must not free the block a second time.
+    copy.get()->~vector_t();
+    EXPECT_EQ(vectorAlloc.freeCalls(), 1u);
+    EXPECT_EQ(vectorAlloc.foreignFrees(), 0u);
+}
+
 TEST_F(DescriptorVector, EmptyCopyTakesAReferenceAndAllocatesNothing)
 {
     StringVector source(&vectorAlloc);

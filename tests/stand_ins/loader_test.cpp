@@ -21,15 +21,14 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <thread>
 
 namespace {
 
 using namespace app_core::loader;
 using namespace stand_in_test;
+using zolm_test::ReadAll;
 using uvo::objptr_t;
 
 class LoaderLibrary {
@@ -92,14 +91,6 @@ TraceSettings FileTraceTo(const std::string& directory, std::uint32_t threshold,
     return settings;
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 template <class I>
 objptr_t<I> Get(uvo::IServiceLocator* locator, result_t* result = nullptr)
 {
@@ -154,7 +145,7 @@ TEST(ThreadedApplicationLoader, RunsTheControllerOnTheCallingThreadAndTracesToTh
     EXPECT_EQ(controller->AddRef() - 1, countBefore);
     controller->Release();
 
-    const std::string trace = ReadFile(dir.File("trace/zolm-gui.4711.log"));
+    const std::string trace = ReadAll(dir.File("trace/zolm-gui.4711.log"));
     EXPECT_NE(trace.find("\t300\tan error line\n"), std::string::npos) << trace;
     EXPECT_NE(trace.find("\t800\ta detail line 42\n"), std::string::npos) << trace;
     EXPECT_EQ(trace.find("verbose"), std::string::npos) << trace;
@@ -171,7 +162,7 @@ TEST(ThreadedApplicationLoader, FullFileMovesAsideUpToTheFileCount)
     LoaderLibrary library;
     auto loader = library.CreateLoader();
     ASSERT_TRUE(loader);
-    TraceSettings traceSettings = FileTraceTo(dir.path(), 800);
+    TraceSettings traceSettings = FileTraceTo(dir.Path(), 800);
     traceSettings.LineFormat = uvo::types::string8_t("");
     traceSettings.FileSink->MaxFileSize = 100;
     traceSettings.FileSink->MaxFileCount = 3;
@@ -186,9 +177,9 @@ TEST(ThreadedApplicationLoader, FullFileMovesAsideUpToTheFileCount)
     }));
     EXPECT_EQ(loader->RunApplication(&traceSettings, nullptr, nullptr, nullptr, controller.get()), 0);
     // Two lines of 48 bytes fit in 100; three files in all, the current one first.
-    EXPECT_EQ(ReadFile(dir.File("zolm-gui.4711.log")).substr(0, 6), "line 8");
-    EXPECT_EQ(ReadFile(dir.File("zolm-gui.4711.1.log")).substr(0, 6), "line 6");
-    EXPECT_EQ(ReadFile(dir.File("zolm-gui.4711.2.log")).substr(0, 6), "line 4");
+    EXPECT_EQ(ReadAll(dir.File("zolm-gui.4711.log")).substr(0, 6), "line 8");
+    EXPECT_EQ(ReadAll(dir.File("zolm-gui.4711.1.log")).substr(0, 6), "line 6");
+    EXPECT_EQ(ReadAll(dir.File("zolm-gui.4711.2.log")).substr(0, 6), "line 4");
     struct stat st;
     EXPECT_NE(::stat(dir.File("zolm-gui.4711.3.log").c_str(), &st), 0);
 }

@@ -95,7 +95,7 @@ TEST_F(ConcurrentSocketRemoting, ConnectingFailsAtOnceWithoutAService)
     EXPECT_EQ(Connect(factory.get(), dir.File("absent.sock"), connection), uvo::errors::eFileNotFound);
     EXPECT_FALSE(connection);
     // A path too long for a socket address is refused, not cut to a different one.
-    EXPECT_EQ(Connect(factory.get(), dir.path() + "/" + std::string(200, 'a'), connection), uvo::errors::eInvalidArgument);
+    EXPECT_EQ(Connect(factory.get(), dir.Path() + "/" + std::string(200, 'a'), connection), uvo::errors::eInvalidArgument);
     EXPECT_EQ(Connect(factory.get(), "", connection), uvo::errors::eInvalidArgument);
     // Settings of another type are refused.
     int notSettings = 0;

@@ -2,6 +2,8 @@
 // Shared pieces of the stand-in tests: a private socket directory, a client connection,
 // and a receiver that records what it is given.
 
+#include <temp_dir.h>
+
 #include <types/event.h>
 #include <types/services/event_subscriber.h>
 
@@ -14,38 +16,15 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <mutex>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <ftw.h>
 #include <unistd.h>
 
 namespace stand_in_test {
 
-// A directory of the test's own, removed with everything in it.
-class TempDir {
-public:
-    TempDir()
-    {
-        char pattern[] = "/tmp/zolm-standin-XXXXXX";
-        if (!::mkdtemp(pattern))
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TempDir()
-    {
-        ::nftw(m_path.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 16,
-               FTW_DEPTH | FTW_PHYS);
-    }
-    const std::string& path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
+using zolm_test::TempDir;
 
 inline uvo::remoting::ConnectionSettings Settings(const std::string& address, std::uint32_t callTimeoutMs = 0)
 {

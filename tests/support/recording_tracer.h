@@ -1,7 +1,7 @@
 #pragma once
 // Test tracer: keeps every finished message with its level, every PrepareMsg call, and the
 // buffers it has lent but not yet got back. Levels up to the threshold are taken. It can
-// be told to refuse the first PrepareMsg with a given code, to answer yes without a
+// be told to refuse every opening PrepareMsg with a given code, to answer yes without a
 // buffer, or to refuse enlargements (keeping or dropping the buffer). Thread-safe; it
 // lives on the test's stack, so Release never deletes it.
 

@@ -40,26 +40,18 @@ constexpr char kResultCheck[] = "UVO_SUCCEEDED(_result)";
 constexpr char kBoolCheck[] = "bool";
 
 // The message of a failed traced check; submitted when the statement ends.
-class CheckTraceMessage {
+class CheckTraceMessage : public ScopedTraceMessage {
 public:
     CheckTraceMessage(TraceLevelTester& tester, const format_check_error_header& header, result_t result) noexcept
-        : m_stream(tester)
+        : ScopedTraceMessage(tester)
     {
-        m_stream << header << "result = " << format_result(result);
+        stream() << header << "result = " << format_result(result);
     }
     CheckTraceMessage(TraceLevelTester& tester, const format_check_error_header& header) noexcept
-        : m_stream(tester)
+        : ScopedTraceMessage(tester)
     {
-        m_stream << header << "result = false";
+        stream() << header << "result = false";
     }
-    CheckTraceMessage(const CheckTraceMessage&) = delete;
-    CheckTraceMessage& operator=(const CheckTraceMessage&) = delete;
-    ~CheckTraceMessage() { m_stream.SubmitMessage(); }
-
-    TraceStream2& stream() noexcept { return m_stream; }
-
-private:
-    TraceStream2 m_stream;
 };
 
 } // namespace detail

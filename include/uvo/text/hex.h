@@ -10,8 +10,7 @@
 namespace uvo {
 namespace text {
 
-// "Non hex symbol"
-constexpr result_t eNonHexSymbol = make_result(0x80000302u);
+using errors::eNonHexSymbol;
 
 namespace detail {
 

@@ -156,7 +156,6 @@ namespace detail {
 constexpr const char kReserveExtraError[] = "uvo::basic_string_t::reserve_extra()";
 constexpr const char kResizeExtraAtError[] = "uvo::basic_string_t::resize_extra_at";
 constexpr const char kConstructorError[] = "uvo::basic_string_t constructor";
-constexpr result_t kBufferTooSmall = make_result(0x80000044u);
 
 template <class C>
 struct fill_arg {
@@ -433,7 +432,7 @@ public:
     void resize_extra_at(block_holder* holder, size_type n, size_type position, size_type kept)
     {
         if (position > m_size || kept > m_size - position)
-            throw std::out_of_range("uvo::basic_string_t::resize_extra_at");
+            throw std::out_of_range(detail::kResizeExtraAtError);
         const size_type tail = m_size - position - kept;
         if (m_capacity - m_size >= n) {
             std::memmove(m_data + position + kept + n, m_data + position + kept, tail * sizeof(C));
@@ -701,12 +700,12 @@ result_t ReadTextBySizeQuery(string8_t& text, Op&& op)
 {
     std::uint32_t size = 0;
     result_t r = op(static_cast<char*>(nullptr), &size);
-    if (r < 0 && r != detail::kBufferTooSmall)
+    if (r < 0 && r != errors::eBufferTooSmall)
         return r;
     text.resize(size ? size - 1 : 0);
     size = static_cast<std::uint32_t>(text.size() + 1);
     r = op(text.data(), &size);
-    if (r < 0 && r != detail::kBufferTooSmall)
+    if (r < 0 && r != errors::eBufferTooSmall)
         return r;
     text.resize(size);
     return r;

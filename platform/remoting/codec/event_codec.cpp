@@ -37,22 +37,6 @@ types::vector_t<Field> DecodeFields(const Json::Value& value, const char* what)
     return fields;
 }
 
-Json::Value EncodeTypes(const types::vector_t<std::uint32_t>& list)
-{
-    Json::Value out(Json::arrayValue);
-    for (std::uint32_t t : list)
-        out.append(t);
-    return out;
-}
-
-types::vector_t<std::uint32_t> DecodeTypes(const Json::Value& value, const char* what)
-{
-    types::vector_t<std::uint32_t> list;
-    for (const Json::Value& item : RequireArray(value, what))
-        list.push_back(ReadUInt32(item, what));
-    return list;
-}
-
 template <class Field>
 void AppendFields(std::string& out, const types::vector_t<Field>& fields)
 {
@@ -147,8 +131,8 @@ qmx::Event DecodeEvent(const Json::Value& value)
 Json::Value EncodeEventFilter(const qmx::EventFilter& filter)
 {
     Json::Value out(Json::objectValue);
-    out["eventTypes"] = EncodeTypes(filter.eventTypes);
-    out["defaultEventTypes"] = EncodeTypes(filter.defaultEventTypes);
+    out["eventTypes"] = EncodeUInt32List(filter.eventTypes);
+    out["defaultEventTypes"] = EncodeUInt32List(filter.defaultEventTypes);
     Json::Value conditions(Json::arrayValue);
     for (const qmx::FieldCondition& condition : filter.conditions) {
         Json::Value item(Json::arrayValue);
@@ -164,8 +148,8 @@ qmx::EventFilter DecodeEventFilter(const Json::Value& value)
 {
     RequireObject(value, "event filter");
     qmx::EventFilter filter;
-    filter.eventTypes = DecodeTypes(Member(value, "eventTypes"), "event filter types");
-    filter.defaultEventTypes = DecodeTypes(Member(value, "defaultEventTypes"), "event filter second list");
+    filter.eventTypes = DecodeUInt32List(Member(value, "eventTypes"), "event filter types");
+    filter.defaultEventTypes = DecodeUInt32List(Member(value, "defaultEventTypes"), "event filter second list");
     filter.conditions.clear();
     if (const Json::Value* conditions = OptionalMember(value, "conditions")) {
         for (const Json::Value& item : RequireArray(*conditions, "event filter conditions")) {

@@ -11,23 +11,10 @@ namespace codec {
 
 namespace {
 
-Json::Value EncodeNumbers(const types::vector_t<std::uint32_t>& list)
-{
-    Json::Value out(Json::arrayValue);
-    for (std::uint32_t v : list)
-        out.append(v);
-    return out;
-}
-
 void DecodeNumbers(const Json::Value& object, const char* key, types::vector_t<std::uint32_t>& list)
 {
-    const Json::Value* value = OptionalMember(object, key);
-    if (!value)
-        return;
-    types::vector_t<std::uint32_t> decoded;
-    for (const Json::Value& item : RequireArray(*value, key))
-        decoded.push_back(ReadUInt32(item, key));
-    list = std::move(decoded);
+    if (const Json::Value* value = OptionalMember(object, key))
+        list = DecodeUInt32List(*value, key);
 }
 
 void DecodeText8(const Json::Value& object, const char* key, types::string8_t& text)
@@ -117,8 +104,8 @@ Json::Value EncodeAppInfo(const qmx::AppInfo& info)
     bases["state"] = info.basesInfo.state;
     bases["time"] = Json::UInt64(info.basesInfo.time);
     out["basesInfo"] = std::move(bases);
-    out["carried22"] = EncodeNumbers(info.carried22);
-    out["carried24"] = EncodeNumbers(info.carried24);
+    out["carried22"] = EncodeUInt32List(info.carried22);
+    out["carried24"] = EncodeUInt32List(info.carried24);
     Json::Value components(Json::arrayValue);
     for (const qmx::ComponentState& component : info.components) {
         Json::Value item(Json::objectValue);

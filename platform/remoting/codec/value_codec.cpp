@@ -552,6 +552,22 @@ types::variant_t DecodeVariant(const Json::Value& value, const char* what)
     }
 }
 
+Json::Value EncodeUInt32List(const types::vector_t<std::uint32_t>& list)
+{
+    Json::Value out(Json::arrayValue);
+    for (std::uint32_t v : list)
+        out.append(v);
+    return out;
+}
+
+types::vector_t<std::uint32_t> DecodeUInt32List(const Json::Value& value, const char* what)
+{
+    types::vector_t<std::uint32_t> list;
+    for (const Json::Value& item : RequireArray(value, what))
+        list.push_back(ReadUInt32(item, what));
+    return list;
+}
+
 } // namespace codec
 } // namespace remoting
 } // namespace uvo

@@ -10,6 +10,7 @@
 
 #include <uvo/types/string.h>
 #include <uvo/types/variant.h>
+#include <uvo/types/vector.h>
 
 #include <string>
 #include <string_view>
@@ -35,6 +36,10 @@ void AppendString16(std::string& out, const types::string16_t& text);
 void AppendString8(std::string& out, const types::string8_t& text);
 void AppendVariant(std::string& out, const types::variant_t& value);
 types::variant_t DecodeVariant(const Json::Value& value, const char* what);
+
+// A list of numbers as a JSON array.
+Json::Value EncodeUInt32List(const types::vector_t<std::uint32_t>& list);
+types::vector_t<std::uint32_t> DecodeUInt32List(const Json::Value& value, const char* what);
 
 } // namespace codec
 } // namespace remoting
