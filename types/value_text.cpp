@@ -79,17 +79,19 @@ std::string FormatTime(const struct tm& time, const char* format)
 {
     constexpr std::size_t kMaxFormat = 2048;
     constexpr std::size_t kBufferSize = 4096;
+    // The text callers and traces know this failure by, word for word.
+    constexpr const char* kFormatTooLong = "Format specification is too long";
     if (!format)
         throw std::invalid_argument("FormatTime: no format");
     const std::size_t length = ::strnlen(format, kMaxFormat);
     if (length == 0)
         return {};
     if (length == kMaxFormat)
-        throw std::out_of_range("Format specification is too long");
+        throw std::out_of_range(kFormatTooLong);
     char buffer[kBufferSize];
     const std::size_t written = std::strftime(buffer, sizeof buffer, format, &time);
     if (written == 0)
-        throw std::out_of_range("Format specification is too long");
+        throw std::out_of_range(kFormatTooLong);
     return std::string(buffer, written);
 }
 

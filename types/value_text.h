@@ -16,8 +16,8 @@ std::string VariantToString(const uvo::types::variant_t& value);
 namespace qmx::utils {
 
 // strftime of `time`. An empty format gives empty text; a format of 2048 characters or
-// more, or one that expands to nothing, throws std::out_of_range
-// "Format specification is too long"; a null format throws std::invalid_argument.
+// more, or one that expands to nothing, throws std::out_of_range (the format is too
+// long for the buffer); a null format throws std::invalid_argument.
 std::string FormatTime(const struct tm& time, const char* format);
 
 } // namespace qmx::utils
