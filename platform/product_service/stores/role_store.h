@@ -1,0 +1,39 @@
+#pragma once
+// The users' roles for the product.
+
+#include "stores/store.h"
+
+#include <json/json.h>
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+
+namespace product_service {
+
+namespace role {
+constexpr std::uint32_t kNone = 0;
+constexpr std::uint32_t kAdmin = 1;
+constexpr std::uint32_t kUser = 2;
+constexpr std::uint32_t kAuditor = 4;
+} // namespace role
+
+struct RoleState {
+    std::uint32_t defaultRole = role::kAdmin;   // of every user not listed
+    std::map<uid_t, std::uint32_t> byUser;
+};
+
+class RoleStore : public Store<RoleState> {
+public:
+    using Store::Store;
+
+    void SetDefaultRole(std::uint32_t role);
+    void SetRoleFor(uid_t uid, std::uint32_t role);
+    std::uint32_t RoleOf(uid_t uid) const;
+};
+
+// The scenario's "role" and "roles"; CodecError when one has the wrong shape.
+void SeedFromScenario(const Json::Value& scenario, RoleState& state);
+
+} // namespace product_service
