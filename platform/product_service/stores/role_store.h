@@ -3,6 +3,8 @@
 
 #include "stores/store.h"
 
+#include <types/product_constants.h>
+
 #include <json/json.h>
 
 #include <sys/types.h>
@@ -12,12 +14,7 @@
 
 namespace product_service {
 
-namespace role {
-constexpr std::uint32_t kNone = 0;
-constexpr std::uint32_t kAdmin = 1;
-constexpr std::uint32_t kUser = 2;
-constexpr std::uint32_t kAuditor = 4;
-} // namespace role
+namespace role = qmx::role_bits;
 
 struct RoleState {
     std::uint32_t defaultRole = role::kAdmin;   // of every user not listed
