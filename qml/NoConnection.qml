@@ -7,6 +7,9 @@ import "CommonProperties.js" as CommonProperties
 Page {
     id: page
 
+    // Which reason the page gives, by name (the page stack prints it).
+    readonly property string pageState: serviceConnection.isConnectedToProduct ? "no-access" : "unavailable"
+
     Item {
         id: statusPanel
         anchors.top: parent.top
