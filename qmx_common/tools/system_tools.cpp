@@ -2,6 +2,7 @@
 
 #include "qmx_common/tools/local_users.h"
 
+#include <uvo/posix/file_descriptor.h>
 #include <uvo/process_manager.h>
 #include <uvo/rtl/check.h>
 #include <uvo/rtl/exceptions.h>
@@ -46,30 +47,6 @@ void StoreDescriptor(int& slot, int fd) noexcept
     slot = fd;
 }
 
-// Owns a descriptor this file opened for its own use.
-class LocalDescriptor {
-public:
-    explicit LocalDescriptor(int fd = -1) noexcept : m_fd(fd) {}
-    LocalDescriptor(const LocalDescriptor&) = delete;
-    LocalDescriptor& operator=(const LocalDescriptor&) = delete;
-    ~LocalDescriptor()
-    {
-        if (m_fd >= 0)
-            CloseQuietly(m_fd);
-    }
-    int get() const noexcept { return m_fd; }
-    int release() noexcept { return std::exchange(m_fd, -1); }
-    void reset(int fd) noexcept
-    {
-        if (m_fd >= 0)
-            CloseQuietly(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
-
 int OpenProcessEntry(pid_t pid, const char* entry) noexcept
 {
     char path[4096];
@@ -94,7 +71,7 @@ int OpenBelow(int dir, const std::string& path, int flags, bool inRoot) noexcept
 }
 
 struct ProcessPath {
-    LocalDescriptor base;   // the process's root or working directory
+    uvo::posix::FileDescriptor base;   // the process's root or working directory
     bool inRoot = false;
     std::u16string rest;    // the path below `base`
 };
