@@ -1,5 +1,6 @@
 #include <types/policy.h>
 
+#include <types/product_constants.h>
 #include <types/secure_wipe.h>
 
 #include <uvo/posix/file_descriptor.h>
@@ -108,7 +109,7 @@ PolicySettings::PolicySettings()
     scanScopes.emplace_back();
     const std::string id = MakeRandomUuidText();
     uniqueId.assign_by_traits(id.data(), id.size());
-    exclusions.emplace_back(u"Morvantis internal objects", "/opt/morvantis/zolm/");
+    exclusions.emplace_back(u"Morvantis internal objects", paths::kProductDirectory);
     sharedFolders.emplace_back(u"All shared folders", "AllShared");
     schedules = DefaultSchedules();
     accessRules1 = DefaultAccessRules();
