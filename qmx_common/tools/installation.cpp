@@ -20,14 +20,14 @@ constexpr std::size_t kLinkBufferSize = 4096;
 const uvo::types::string8_t& ExecutablePath(std::size_t index)
 {
     static const uvo::types::string8_t paths[] = {
-        uvo::types::string8_t("/opt/morvantis/zolm/libexec/zolm"),
-        uvo::types::string8_t("/opt/morvantis/zolm/bin/zolm-control"),
-        uvo::types::string8_t("/opt/morvantis/zolm/libexec/zolm-gui"),
-        uvo::types::string8_t("/opt/morvantis/sumbrex/sbin/toqu"),
-        uvo::types::string8_t("/opt/morvantis/bromtal/bin/bromtal"),
-        uvo::types::string8_t("/opt/morvantis/bromtal/bin/lindar_probe"),
-        uvo::types::string8_t("/opt/morvantis/bromtal/bin/vomlet_runner"),
-        uvo::types::string8_t("/opt/morvantis/trovagel64/sbin/trovagel"),
+        uvo::types::string8_t(paths::kProductMainExecutable),
+        uvo::types::string8_t(paths::kProductControlExecutable),
+        uvo::types::string8_t(paths::kInstalledExecutable),
+        uvo::types::string8_t(paths::kEndpointAgentExecutable),
+        uvo::types::string8_t(paths::kShellComponentExecutable),
+        uvo::types::string8_t(paths::kShellProbeExecutable),
+        uvo::types::string8_t(paths::kShellRunnerExecutable),
+        uvo::types::string8_t(paths::kManagementAgentExecutable),
     };
     return paths[index];
 }

@@ -6,29 +6,22 @@
 #include <uvo/result.h>
 #include <uvo/types/string.h>
 
+#include <types/product_constants.h>
+
 #include <cstdint>
 #include <string>
 
 namespace qmx::tools {
 
-namespace installation_paths {
-constexpr char kCurrent[] = "/var/opt/morvantis/zolm/install-current";
-constexpr char kPrevious[] = "/var/opt/morvantis/zolm/install-previous";
-constexpr char kUpgrade[] = "/var/opt/morvantis/zolm/install-upgrade";
-constexpr char kFailed[] = "/var/opt/morvantis/zolm/install-failed";
-constexpr char kUpgradeDescription[] = "/var/opt/morvantis/zolm/upgrade.ini";
-constexpr char kContainerMarker[] = "/var/opt/morvantis/zolm/private/.containerenv";
-constexpr char kManagementAgentPidFile[] = "/var/run/trovagel.pid";
-} // namespace installation_paths
 
 // Where the entries are looked for; the defaults are the product's.
 struct InstallationPaths {
-    std::string current = installation_paths::kCurrent;
-    std::string previous = installation_paths::kPrevious;
-    std::string upgrade = installation_paths::kUpgrade;
-    std::string failed = installation_paths::kFailed;
-    std::string upgradeDescription = installation_paths::kUpgradeDescription;
-    std::string containerMarker = installation_paths::kContainerMarker;
+    std::string current = paths::kInstallCurrentLink;
+    std::string previous = paths::kInstallPreviousLink;
+    std::string upgrade = paths::kInstallUpgradeLink;
+    std::string failed = paths::kInstallFailedLink;
+    std::string upgradeDescription = paths::kUpgradeDescriptionFile;
+    std::string containerMarker = paths::kContainerMarker;
 };
 
 enum class InstallationState : std::uint32_t {
@@ -63,6 +56,6 @@ bool IsProductExecutable(const uvo::types::string8_t& path);
 // SIGHUP to the pid in the pid file: 0x80010102 without the file, 0x8000004B for a text
 // that is not a process id (0 and negative numbers included, which would name process
 // groups) or a failed signal.
-result_t ReloadManagementAgent(const char* pidFile = installation_paths::kManagementAgentPidFile);
+result_t ReloadManagementAgent(const char* pidFile = paths::kManagementAgentPidFile);
 
 } // namespace qmx::tools

@@ -140,16 +140,16 @@ RoleGroups LoadRoleGroups(uvo::ITracer* tracer)
 std::uint32_t GetUserRole(const std::string& name, std::uint32_t uid, const RoleGroups& groups)
 {
     if (groups.deniedUnknown || groups.denied.count(name) != 0)
-        return role_bits::None;
-    std::uint32_t role = role_bits::None;
+        return qmx::role_bits::kNone;
+    std::uint32_t role = qmx::role_bits::kNone;
     if (groups.admins.count(name) != 0)
-        role |= role_bits::Admin;
+        role |= qmx::role_bits::kAdmin;
     if (groups.users.count(name) != 0)
-        role |= role_bits::User;
+        role |= qmx::role_bits::kUser;
     if (groups.auditors.count(name) != 0)
-        role |= role_bits::Auditor;
-    if (role == role_bits::None)
-        role = uid == 0 ? role_bits::Admin : role_bits::User;
+        role |= qmx::role_bits::kAuditor;
+    if (role == qmx::role_bits::kNone)
+        role = uid == 0 ? qmx::role_bits::kAdmin : qmx::role_bits::kUser;
     return role;
 }
 

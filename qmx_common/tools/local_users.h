@@ -7,18 +7,13 @@
 #include <uvo/types/string.h>
 #include <uvo/types/vector.h>
 
+#include <types/product_constants.h>
+
 #include <cstdint>
 #include <string>
 #include <unordered_set>
 
 namespace qmx::tools {
-
-namespace role_bits {
-constexpr std::uint32_t None = 0;
-constexpr std::uint32_t Admin = 1;
-constexpr std::uint32_t User = 2;
-constexpr std::uint32_t Auditor = 4;
-} // namespace role_bits
 
 constexpr char kAdminGroup[] = "zolmadmin";
 constexpr char kUserGroup[] = "zolmuser";
@@ -33,7 +28,7 @@ struct LocalUser {
     uvo::types::string8_t homeDirectory;
     std::uint32_t uid = 0;
     std::uint32_t gid = 0;
-    std::uint32_t role = 0;
+    std::uint32_t role = 0;   // qmx::role_bits
 };
 
 struct RoleGroups {
