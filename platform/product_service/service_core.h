@@ -3,9 +3,10 @@
 // the socket) and by the in-process connection that tests use.
 //
 // Clients reach it through sessions: one service locator per client identity, from which
-// the interface objects are fetched. Events are pushed by a publisher thread of the
-// core, never from inside a call. The control operations (role, policy, events, failure
-// injection, stop) are what tests and the daemon's scenario steer it with.
+// the interface objects (objects/) are fetched. Each area of the state is a store of its
+// own (stores/), seeded from the scenario and steered by tests through it; the core keeps
+// what is service-wide: the calls' gate (stop, injected failures, holds) and the event
+// publisher, whose thread pushes events, never from inside a call.
 
 #include "stores/app_info_store.h"
 #include "stores/policy_store.h"
