@@ -6,12 +6,17 @@
 #include "in_process_connection.h"
 #include "service_core.h"
 
+#include <types/app_info.h>
 #include <types/services/event_subscriber.h>
 #include <types/services/policy_provider.h>
 #include <types/services/product_info_provider.h>
 #include <types/services/service_ids.h>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -182,6 +187,62 @@ TEST_F(ConcurrentInProcess, EveryInterfaceTheServiceOffersHasABinding)
         if (object)
             static_cast<uvo::IObject*>(object)->Release();
     }
+}
+
+// Each area keeps its own lock: calls on several threads, while a test steers every
+// area, see each area whole (never half of one setting and half of the next).
+TEST_F(ConcurrentInProcess, StoresSteeredWhileCallsRunAreSeenWhole)
+{
+    qmx::AppInfo first;
+    first.version = uvo::types::string8_t("1.0");
+    first.patchState = 1;
+    qmx::AppInfo second = first;
+    second.version = uvo::types::string8_t("2.0");
+    second.patchState = 2;
+    core->appInfo().Set(first);
+    core->policy().SetTaskManagementRights(true, false);
+    core->roles().SetDefaultRole(product_service::role::kUser);
+
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::atomic<int> failed{0};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 4; ++t) {
+        callers.emplace_back([&] {
+            auto info = Fetch<qmx::IAppInfoProvider>(connection.get());
+            auto rights = Fetch<qmx::IPolicyProvider>(connection.get());
+            auto role = Fetch<qmx::IProductInfoProvider>(connection.get());
+            if (!info || !rights || !role) {
+                ++failed;
+                return;
+            }
+            while (!done) {
+                qmx::AppInfo got;
+                bool local = false;
+                bool group = false;
+                std::uint32_t r = 0;
+                if (UVO_FAILED(info->GetAppInfo(got)) || UVO_FAILED(rights->GetTaskManagementRights(local, group)) ||
+                    UVO_FAILED(role->GetCurrentUserRole(r)))
+                    ++failed;
+                if (got.version.view() != (got.patchState == 1 ? "1.0" : "2.0") || local == group ||
+                    (r != product_service::role::kUser && r != product_service::role::kAuditor))
+                    ++torn;
+            }
+        });
+    }
+    for (int i = 0; i < 2000; ++i) {
+        core->appInfo().Set(i % 2 ? first : second);
+        core->policy().Update([&](product_service::PolicyState& state) {
+            state.allowUserManageLocalTasks = i % 2 == 0;
+            state.allowUserManageGroupTasks = i % 2 != 0;
+        });
+        core->roles().SetDefaultRole(i % 2 ? product_service::role::kUser : product_service::role::kAuditor);
+    }
+    done = true;
+    for (auto& caller : callers)
+        caller.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(torn, 0);
 }
 
 } // namespace
