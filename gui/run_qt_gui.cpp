@@ -4,20 +4,19 @@
 #include <gui/vrek_gui.h>
 
 #include <gui/common/product_connection.h>
-#include <gui/common/user_role.h>
+#include <gui/context_objects.h>
 #include <gui/qml_helpers/cursor_pos_provider.h>
 #include <gui/qml_helpers/screen_saver.h>
 #include <gui/qml_helpers/url_helper.h>
+#include <gui/qml_types.h>
 
 #include <qmx_common/product_paths.h>
 
 #include <QApplication>
 #include <QIcon>
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QTranslator>
 #include <QUrl>
-#include <QtQml>
 
 #include <memory>
 #include <stdexcept>
@@ -34,21 +33,6 @@ namespace gui {
 namespace {
 
 constexpr char kTrayOnlyArgument[] = "--tray-only";
-
-QUrl FontsSingletonUrl(const QString& language)
-{
-    if (language.startsWith(QLatin1String("ja")))
-        return QUrl(QStringLiteral("qrc:/FontsJA.qml"));
-    if (language.startsWith(QLatin1String("zh")))
-        return QUrl(QStringLiteral("qrc:/FontsZH.qml"));
-    return QUrl(QStringLiteral("qrc:/Fonts.qml"));
-}
-
-void RegisterQmlTypes(const QUrl& fontsUrl)
-{
-    qmlRegisterSingletonType(fontsUrl, "zq.customFonts", 1, 0, "RobotoFonts");
-    UserRole::RegisterQmlType();
-}
 
 } // namespace
 
@@ -68,15 +52,11 @@ int VrekGuiApp::RunQtGui()
     std::unique_ptr<QString> applicationName;
     std::unique_ptr<QUrl> fontsUrl;
     std::unique_ptr<QQmlApplicationEngine> engine;
-    std::unique_ptr<qmx::tools::ScreenSaver> screenSaver;
-    std::unique_ptr<qmx::tools::UrlHelper> urlHelper;
-    std::unique_ptr<qmx::tools::CursorPosProvider> cursorPosProvider;
+    std::unique_ptr<ContextObjects> contextObjects;
 
     // Models go with the engine, before the connection they ask for the locator.
     const auto tearDown = [&]() noexcept {
-        cursorPosProvider.reset();
-        urlHelper.reset();
-        screenSaver.reset();
+        contextObjects.reset();
         engine.reset();
         ProductConnection* connection = m_productConnection;
         m_productConnection = nullptr;
@@ -124,17 +104,14 @@ int VrekGuiApp::RunQtGui()
             m_isTrayOnly = true;
 
         engine = std::make_unique<QQmlApplicationEngine>();
-        screenSaver = std::make_unique<qmx::tools::ScreenSaver>();
-        urlHelper = std::make_unique<qmx::tools::UrlHelper>();
-        cursorPosProvider = std::make_unique<qmx::tools::CursorPosProvider>();
-        QQmlContext* context = engine->rootContext();
-        context->setContextProperty(QStringLiteral("serviceConnection"), m_productConnection);
-        context->setContextProperty(QStringLiteral("screenSaver"), screenSaver.get());
-        context->setContextProperty(QStringLiteral("urlHelper"), urlHelper.get());
-        context->setContextProperty(QStringLiteral("isTrayOnly"), m_isTrayOnly);
-        context->setContextProperty(QStringLiteral("mousePosition"), cursorPosProvider.get());
-        context->setContextProperty(QStringLiteral("onlineHelpLink"), QStringLiteral("online_help&helpid=index"));
-        context->setContextProperty(QStringLiteral("language"), m_language);
+        contextObjects = std::make_unique<ContextObjects>(engine->rootContext());
+        contextObjects->Set("serviceConnection", m_productConnection);
+        contextObjects->Own<qmx::tools::ScreenSaver>("screenSaver");
+        contextObjects->Own<qmx::tools::UrlHelper>("urlHelper");
+        contextObjects->Set("isTrayOnly", m_isTrayOnly);
+        contextObjects->Own<qmx::tools::CursorPosProvider>("mousePosition");
+        contextObjects->Set("onlineHelpLink", QStringLiteral("online_help&helpid=index"));
+        contextObjects->Set("language", m_language);
 
         engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
 

@@ -1,5 +1,6 @@
 #include <qmx_common/lock_file.h>
 
+#include <uvo/posix/file_descriptor.h>
 #include <uvo/posix/result.h>
 #include <uvo/rtl/check.h>
 #include <uvo/rtl/exceptions.h>
@@ -27,42 +28,23 @@ constexpr char kSource[] = "lock_file";
     throw uvo::CheckResultFailedException(kSource, line, uvo::detail::kExpressionFailed, code) << message;
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
-
 // Opens the lock file without following a planted link. Close-on-exec, so that a browser
 // or any other child does not inherit the lock and keep it after this process is gone.
-int OpenOwnFile(const std::string& path, int flags, mode_t mode, int& error)
+uvo::posix::FileDescriptor OpenOwnFile(const std::string& path, int flags, mode_t mode, int& error)
 {
-    const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0) {
+    uvo::posix::FileDescriptor fd(::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!fd) {
         error = errno;
-        return -1;
+        return fd;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+    if (::fstat(fd.get(), &st) != 0) {
         error = errno;
-        ::close(fd);
-        return -1;
+        return uvo::posix::FileDescriptor();
     }
     if (st.st_uid != ::getuid()) {
         error = EPERM;
-        ::close(fd);
-        return -1;
+        return uvo::posix::FileDescriptor();
     }
     return fd;
 }
@@ -80,8 +62,8 @@ std::string GetErrorText(int error)
 LockFile::LockFile(const std::string& path, bool allowLocked) : m_path(path)
 {
     int error = 0;
-    Descriptor fd(OpenOwnFile(m_path, O_RDWR | O_CREAT, 0600, error));
-    if (fd.get() < 0)
+    uvo::posix::FileDescriptor fd = OpenOwnFile(m_path, O_RDWR | O_CREAT, 0600, error);
+    if (!fd)
         ThrowFailure(85, uvo::errors::eUnspecified, "Could not open pid: " + m_path + ": " + GetErrorText(error));
 
     bool locked = false;
@@ -114,22 +96,17 @@ LockFile::~LockFile()
 
 void LockFile::ReadFirstLine(std::string& line) const
 {
-    const int fd = ::open(m_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
+    const uvo::posix::FileDescriptor fd(::open(m_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) {
         const int error = errno;
         ThrowFailure(120, uvo::errors::eUnspecified, "Cannot reopen " + m_path + ": " + GetErrorText(error));
     }
-    Descriptor guard(fd);
+    // A read error ends the line where it stands.
     std::string text;
     char buffer[512];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof(buffer));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        if (n == 0)
+        const ssize_t n = uvo::posix::ReadAll(fd.get(), buffer, sizeof(buffer));
+        if (n <= 0)
             break;
         const char* end = static_cast<const char*>(std::memchr(buffer, '\n', static_cast<size_t>(n)));
         if (end) {
@@ -137,6 +114,8 @@ void LockFile::ReadFirstLine(std::string& line) const
             break;
         }
         text.append(buffer, static_cast<size_t>(n));
+        if (static_cast<size_t>(n) < sizeof(buffer))
+            break;
     }
     line = std::move(text);
 }
@@ -147,8 +126,7 @@ PidFile::PidFile(const std::string& path, bool allowLocked) : LockFile(path, all
         return;
     char text[32];
     const int length = std::snprintf(text, sizeof(text), "%d", static_cast<int>(::getpid()));
-    if (::ftruncate(m_fd, 0) != 0 ||
-        ::write(m_fd, text, static_cast<size_t>(length)) != static_cast<ssize_t>(length))
+    if (::ftruncate(m_fd, 0) != 0 || !uvo::posix::WriteAll(m_fd, text, static_cast<size_t>(length)))
         ThrowFailure(152, uvo::errors::eUnspecified, "Failed to write to " + m_path);
     ::fdatasync(m_fd);
 }

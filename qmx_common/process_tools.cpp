@@ -162,15 +162,30 @@ result_t StatPath(const char* path, struct stat* st)
     return uvo::sOk;
 }
 
-uvo::types::string16_t JoinPath(const uvo::types::string16_t& directory, const uvo::types::string16_t& name)
+namespace {
+
+uvo::types::string16_t Join(const uvo::types::string16_t& directory, const uvo::types::string16_t& name,
+                            bool separatorForEmptyName)
 {
     uvo::types::string16_t result(directory);
-    if (name.empty())
+    if (name.empty() && !separatorForEmptyName)
         return result;
     if (!directory.empty() && directory[directory.size() - 1] != u'/')
         result.push_back(u'/');
     result.append(name);
     return result;
+}
+
+} // namespace
+
+uvo::types::string16_t JoinPath(const uvo::types::string16_t& directory, const uvo::types::string16_t& name)
+{
+    return Join(directory, name, false);
+}
+
+uvo::types::string16_t JoinPathWithSeparator(const uvo::types::string16_t& directory, const uvo::types::string16_t& name)
+{
+    return Join(directory, name, true);
 }
 
 void CreateDirectories(const uvo::types::string8_t& path)

@@ -19,8 +19,13 @@ uvo::types::string8_t GetExecutablePath();
 // beyond the system's path length limit. 0 or the framework code of the errno value.
 result_t StatPath(const char* path, struct stat* st);
 
-// `directory`, one "/" unless it already ends with one or is empty, then `name`.
+// `directory`, one "/" unless it already ends with one or is empty, then `name`. An empty
+// name gives the directory unchanged.
 uvo::types::string16_t JoinPath(const uvo::types::string16_t& directory, const uvo::types::string16_t& name);
+// The same, except that an empty name still gets the separator ("dir" and "" give "dir/"):
+// the service manager's rule for its database and manifest paths.
+uvo::types::string16_t JoinPathWithSeparator(const uvo::types::string16_t& directory,
+                                             const uvo::types::string16_t& name);
 
 // Creates the directory and its missing parents (mode 0777 under the creation mask).
 // Silent: a caller learns of a failure only when it uses the directory.

@@ -2,9 +2,9 @@
 // Reading the product configuration files into the start-up record, and choosing the
 // process's trace folder for the user who runs it.
 
+#include <qmx_common/ini_values.h>
 #include <qmx_common/startup_data.h>
 
-#include <boost/optional.hpp>
 #include <boost/property_tree/ptree.hpp>
 
 #include <cstdint>
@@ -58,15 +58,6 @@ void ChooseTraceFolder(qmx::settings::AppSettings& settings, uid_t uid);
 void ReadProductConfig(const boost::property_tree::ptree& mainConfig, const boost::property_tree::ptree& agreements,
                        StartupData& data, const std::string& machineIdFile);
 
-// Fills `tree` from the INI file when the file exists; Boost's parser error when it
-// exists but cannot be read.
-void ReadIniIfExists(const std::string& path, boost::property_tree::ptree& tree);
-
-// Hexadecimal as stoi with base 16 reads it (sign, "0x", trailing text ignored), within
-// the signed 32-bit range; anything else is none.
-boost::optional<std::uint32_t> ReadHexValue(const boost::property_tree::ptree& tree, const std::string& path);
-// yes/true/1 and no/false/0 (the words in any case); anything else is none.
-boost::optional<bool> ReadBoolValue(const boost::property_tree::ptree& tree, const std::string& path);
 // 8-4-4-4-12 hexadecimal digits, optionally in braces; std::runtime_error otherwise.
 Guid ParseGuid(const std::string& text);
 

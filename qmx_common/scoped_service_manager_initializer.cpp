@@ -1,5 +1,6 @@
 #include <qmx_common/scoped_service_manager_initializer.h>
 
+#include <qmx_common/process_tools.h>
 #include <qmx_common/product_paths.h>
 
 #include <uvo/rtl/check.h>
@@ -44,15 +45,6 @@ std::string WithoutTrailingSlashes(std::u16string_view directory)
 
 namespace service_manager_paths {
 
-string16_t JoinPath(const string16_t& directory, const string16_t& name)
-{
-    string16_t joined(directory);
-    if (!directory.empty() && directory[directory.size() - 1] != u'/')
-        joined.push_back(u'/');
-    joined.append(name);
-    return joined;
-}
-
 string16_t BuildModulePath(const string16_t& libDirectory, const string16_t& moduleName)
 {
     const auto view = moduleName.view();
@@ -63,7 +55,7 @@ string16_t BuildModulePath(const string16_t& libDirectory, const string16_t& mod
     file.append(u"lib");
     file.append(last);
     file.append(u".so");
-    return JoinPath(libDirectory, file);
+    return JoinPathWithSeparator(libDirectory, file);
 }
 
 } // namespace service_manager_paths
@@ -77,7 +69,7 @@ result_t OstrelInitializer::Init(IApplicationInfrastructureLoader* loader, uvo::
 
     app_core::loader::OstrelStartRecord record;
     record.loaderModulePath =
-        service_manager_paths::JoinPath(string16_t(kOstrelLibDirectory), string16_t(kOstrelLoaderModule));
+        JoinPathWithSeparator(string16_t(kOstrelLibDirectory), string16_t(kOstrelLoaderModule));
     record.parametersModule = string16_t(kOstrelParametersModule);
 
     if (::setenv(service_manager_paths::kPluginsPathVariable,
@@ -165,12 +157,12 @@ result_t ScopedServiceManagerInitializer::Init(uvo::IServiceLocator* sl, IApplic
     settings.storageModulePath = BuildModulePath(libDirectory, string16_t(kStorageModule));
     settings.cacheDirectory = cacheDirectory;
     settings.basesDirectory = basesDirectory;
-    settings.settingsDbPath = JoinPath(storageDirectory, settingsDbName);
+    settings.settingsDbPath = JoinPathWithSeparator(storageDirectory, settingsDbName);
     settings.saveSettings = saveSettings;
-    settings.dataDbPath = JoinPath(storageDirectory, dataDbName);
+    settings.dataDbPath = JoinPathWithSeparator(storageDirectory, dataDbName);
     settings.saveData = saveData;
     app_core::loader::ManifestEntry manifest;
-    manifest.path = JoinPath(libDirectory, manifestName);
+    manifest.path = JoinPathWithSeparator(libDirectory, manifestName);
     manifest.value = 0;
     settings.manifests.push_back(std::move(manifest));
     settings.flags &= ~flags::kBit0;

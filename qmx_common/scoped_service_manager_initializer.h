@@ -33,9 +33,6 @@ namespace service_manager_paths {
 
 constexpr char kPluginsPathVariable[] = "ZQ_PLUGINS_PATH";
 
-// The directory, "/" unless the directory is empty or already ends in one, the name.
-uvo::types::string16_t JoinPath(const uvo::types::string16_t& directory, const uvo::types::string16_t& name);
-
 // The library file of a module: "lib" + name + ".so", with "lib" in front of the last
 // component when the name has a directory part, joined to the library directory.
 uvo::types::string16_t BuildModulePath(const uvo::types::string16_t& libDirectory,

@@ -2,6 +2,8 @@
 
 #include <types/secure_wipe.h>
 
+#include <uvo/posix/file_descriptor.h>
+
 #include <boost/uuid/entropy_error.hpp>
 
 #include <cerrno>
@@ -9,29 +11,12 @@
 #include <utility>
 
 #include <fcntl.h>
-#include <unistd.h>
 
 namespace qmx::detail {
 
 namespace {
 
 constexpr std::uint32_t kEveryHour = 0x00FFFFFFu;
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) noexcept : m_fd(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const noexcept { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 void ReadRandomBytes(const char* source, unsigned char* out, std::size_t size)
 {
@@ -43,21 +28,15 @@ void ReadRandomBytes(const char* source, unsigned char* out, std::size_t size)
         const int error = errno;
         throw boost::uuids::entropy_error(error, std::string("open ") + source);
     }
-    FileDescriptor file(fd);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(file.get(), out + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            throw boost::uuids::entropy_error(error, "read");
-        }
-        // A source that ends would otherwise be read forever.
-        if (n == 0)
-            throw boost::uuids::entropy_error(0, "read");
-        done += static_cast<std::size_t>(n);
+    const uvo::posix::FileDescriptor file(fd);
+    const ssize_t n = uvo::posix::ReadAll(file.get(), out, size);
+    if (n < 0) {
+        const int error = errno;
+        throw boost::uuids::entropy_error(error, "read");
     }
+    // A source that ends before the identifier's bytes are in cannot give one.
+    if (static_cast<std::size_t>(n) < size)
+        throw boost::uuids::entropy_error(0, "read");
 }
 
 // Built once, at first use, and only read afterwards.

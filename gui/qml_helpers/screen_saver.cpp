@@ -3,6 +3,7 @@
 #include <gui/qml_helpers/text_tools.h>
 #include <gui/vrek_gui.h>
 
+#include <uvo/posix/file_descriptor.h>
 #include <uvo/rtl/error_handling.h>
 
 #include <QBuffer>
@@ -13,7 +14,7 @@
 #include <QQuickWindow>
 #include <QStandardPaths>
 
-#include <cerrno>
+#include <cstddef>
 #include <ctime>
 
 #include <fcntl.h>
@@ -22,27 +23,6 @@
 
 namespace qmx {
 namespace tools {
-
-namespace {
-
-bool WriteAll(int fd, const QByteArray& data)
-{
-    const char* p = data.constData();
-    qint64 left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
-} // namespace
 
 ScreenSaver::ScreenSaver(QObject* parent) : QObject(parent)
 {
@@ -60,15 +40,12 @@ bool ScreenSaver::SavePicture(const QImage& image, const QString& path)
     // The name is predictable and the directory usually shared: never follow a planted
     // link, never write into somebody else's file.
     const QByteArray nativePath = QFile::encodeName(path);
-    const int fd = ::open(nativePath.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+    const uvo::posix::FileDescriptor fd(::open(nativePath.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd)
         return false;
     struct stat st {};
-    bool written = false;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && ::ftruncate(fd, 0) == 0)
-        written = WriteAll(fd, data);
-    ::close(fd);
-    return written;
+    return ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && ::ftruncate(fd.get(), 0) == 0 &&
+           uvo::posix::WriteAll(fd.get(), data.constData(), static_cast<std::size_t>(data.size()));
 }
 
 void ScreenSaver::TakeScreenshot(QQuickWindow* quickWindow)

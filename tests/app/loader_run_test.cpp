@@ -10,7 +10,7 @@
 
 #include <types/app_settings.h>
 
-#include "../gui/fake_loader_objects.h"
+#include <loader_objects.h>
 
 #include <uvo/text/cast.h>
 

@@ -6,21 +6,15 @@
 
 #include <qmx_common/startup_data.h>
 
-#include <in_process_connection.h>
-#include <service_core.h>
-
-#include "../gui/fake_loader_objects.h"
+#include <app_session.h>
+#include <stand_in_service.h>
 
 #include <uvo/rtl/exceptions.h>
-
-#include <QCoreApplication>
-#include <QTimer>
 
 #include <qt_test_app.h>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
 
 namespace {
@@ -35,42 +29,12 @@ constexpr result_t kServiceFailure = static_cast<result_t>(0x80000045u);
 
 class PolicyQueriesTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_core = product_service::ServiceCore::Create();
-        ASSERT_EQ(product_service::CreateInProcessConnectionFactory(m_core, &m_factory), 0);
-        m_provider.transport = &m_transport;
-        m_locator.provider = &m_provider;
-        m_locator.tracer = &m_tracer;
-        m_locator.connectionFactory = m_factory;
-        m_loader.locator = &m_locator;
-    }
-    void TearDown() override
-    {
-        if (m_factory)
-            m_factory->Release();
-        for (int signum : {SIGINT, SIGTERM, SIGUSR1, SIGPIPE, SIGHUP})
-            std::signal(signum, SIG_DFL);
-    }
+    void InEventLoop(const std::function<void()>& body) { m_app.InEventLoop(body); }
 
-    // Runs `body` inside the application's event loop, as the models do.
-    void InEventLoop(const std::function<void()>& body)
-    {
-        QTimer::singleShot(0, [&] {
-            body();
-            QCoreApplication::quit();
-        });
-        ASSERT_EQ(qmx::gui::VrekGuiApp::GetInstance()->Run(&m_loader, &m_reporter), 0);
-    }
-
-    std::shared_ptr<product_service::ServiceCore> m_core;
-    uvo::IRemoteConnectionFactory* m_factory = nullptr;
-    uvo_test::RecordingTracer m_tracer;
-    Transport m_transport;
-    TransportProvider m_provider;
-    Locator m_locator;
-    Reporter m_reporter;
-    InfrastructureLoader m_loader;
+    StandInService m_service;
+    product_service::ServiceCore* m_core = &m_service.Core();
+    AppSession m_app{m_service};
+    uvo_test::RecordingTracer& m_tracer = m_app.Tracer();
 };
 
 TEST_F(PolicyQueriesTest, PolicyInForceTellsItsKind)

@@ -4,10 +4,9 @@
 #include <uvo/rtl/object_factory.h>
 
 #include "fake_event_service.h"
-#include "in_process_connection.h"
-#include "remoting.h"
-#include "service_core.h"
-#include "socket_service.h"
+
+#include <make_event.h>
+#include <stand_in_service.h>
 
 #include <uvo/remoting/anyptr.h>
 #include <uvo/remoting/connection_settings.h>
@@ -35,7 +34,8 @@
 
 namespace {
 
-using gui_test::MakeEvent;
+using zolm_test::EventId;
+using zolm_test::MakeEvent;
 using qmx::gui::EventSubscription;
 using qmx::gui::IGuiEventReceiver;
 
@@ -135,7 +135,7 @@ TEST_F(EventSubscriptionTest, RegistersWithTheFilterAndAnswersForTheReceiverName
     EXPECT_EQ(std::vector<std::uint32_t>(filter.eventTypes.begin(), filter.eventTypes.end()),
               (std::vector<std::uint32_t>{5, 14}));
 
-    remote.subscriber.Push(MakeEvent(1));
+    remote.subscriber.Push(MakeEvent(5, EventId{1}));
     ASSERT_TRUE(receiver.WaitForCount(1));
     EXPECT_EQ(subscription->Unsubscribe(), uvo::sOk);
     EXPECT_EQ(remote.subscriber.Registrations(), 0u);
@@ -146,7 +146,7 @@ TEST_F(EventSubscriptionTest, SecondSubscribeWhileSubscribedIsRefusedAndChangesN
     ASSERT_EQ(Subscribe(), uvo::sOk);
     EXPECT_EQ(Subscribe(), uvo::errors::eUnexpected);
     EXPECT_EQ(remote.subscriber.subscribeCalls, 1);
-    remote.subscriber.Push(MakeEvent(7));
+    remote.subscriber.Push(MakeEvent(5, EventId{7}));
     ASSERT_TRUE(receiver.WaitForCount(1));
     EXPECT_EQ(receiver.Ids(), std::vector<std::uint64_t>{7});
 }
@@ -203,11 +203,11 @@ TEST_F(EventSubscriptionTest, UnsubscribeWaitsForTheBatchBeingDeliveredThread)
     ASSERT_EQ(Subscribe(), uvo::sOk);
     receiver.CloseGate(0);
     receiver.CloseGate(2);
-    remote.subscriber.Push(MakeEvent(0));
+    remote.subscriber.Push(MakeEvent(5));
     ASSERT_TRUE(receiver.WaitForCount(1));
     // While the first pass is held these queue up and become the next batch: 1, 2, 3.
     for (std::uint64_t id = 1; id <= 3; ++id)
-        remote.subscriber.Push(MakeEvent(id));
+        remote.subscriber.Push(MakeEvent(5, EventId{id}));
     receiver.OpenGate(0);
     ASSERT_TRUE(receiver.WaitForCount(3));  // held inside event 2
 
@@ -229,10 +229,10 @@ TEST_F(EventSubscriptionTest, BurstIsDeliveredOldestFirstInOnePassThread)
 {
     ASSERT_EQ(Subscribe(), uvo::sOk);
     receiver.CloseGate(0);
-    remote.subscriber.Push(MakeEvent(0));
+    remote.subscriber.Push(MakeEvent(5));
     ASSERT_TRUE(receiver.WaitForCount(1));
     for (std::uint64_t id = 1; id <= 50; ++id)
-        remote.subscriber.Push(MakeEvent(id));
+        remote.subscriber.Push(MakeEvent(5, EventId{id}));
     receiver.OpenGate(0);
     ASSERT_TRUE(receiver.WaitForCount(51));
 
@@ -248,18 +248,18 @@ TEST_F(EventSubscriptionTest, EventsLeftQueuedAreDeliveredByTheNextSubscription)
     ASSERT_EQ(Subscribe(), uvo::sOk);
     EXPECT_EQ(subscription->Unsubscribe(), uvo::sOk);
     // The service still holds a stale pointer in this fake; events it pushes stay queued.
-    subscription->OnMessageReceive(MakeEvent(1));
-    subscription->OnMessageReceive(MakeEvent(2));
+    subscription->OnMessageReceive(MakeEvent(5, EventId{1}));
+    subscription->OnMessageReceive(MakeEvent(5, EventId{2}));
     ASSERT_EQ(Subscribe(), uvo::sOk);
-    remote.subscriber.Push(MakeEvent(3));
+    remote.subscriber.Push(MakeEvent(5, EventId{3}));
     ASSERT_TRUE(receiver.WaitForCount(3));
     EXPECT_EQ(receiver.Ids(), (std::vector<std::uint64_t>{1, 2, 3}));
 }
 
 TEST_F(EventSubscriptionTest, UndeliveredEventsAreFreedWithTheObject)
 {
-    subscription->OnMessageReceive(MakeEvent(1));
-    qmx::Event withFields = MakeEvent(2);
+    subscription->OnMessageReceive(MakeEvent(5, EventId{1}));
+    qmx::Event withFields = MakeEvent(5, EventId{2});
     withFields.additionalFields.push_back(
         qmx::AdditionalField(5, uvo::types::variant_t(uvo::types::string16_t(u"a text long enough for the heap"))));
     subscription->OnMessageReceive(withFields);
@@ -276,7 +276,7 @@ TEST_F(EventSubscriptionTest, ConcurrentPushesLoseNothingAndKeepEachSendersOrder
     for (int s = 0; s < kSenders; ++s)
         senders.emplace_back([&, s] {
             for (int i = 0; i < kPerSender; ++i)
-                remote.subscriber.Push(MakeEvent((static_cast<std::uint64_t>(s) << 32) | i));
+                remote.subscriber.Push(MakeEvent(5, EventId{(static_cast<std::uint64_t>(s) << 32) | i}));
         });
     for (auto& t : senders)
         t.join();
@@ -350,7 +350,7 @@ private:
     // A later try starts normally.
     if (subscription->Subscribe(&remote, &receiver, qmx::MakeEventFilter({5})) != uvo::sOk)
         std::exit(14);
-    remote.subscriber.Push(MakeEvent(9));
+    remote.subscriber.Push(MakeEvent(5, EventId{9}));
     if (!receiver.WaitForCount(1))
         std::exit(15);
     subscription->Unsubscribe();
@@ -401,30 +401,18 @@ private:
     std::vector<std::uint32_t> m_types;
 };
 
-class StandInSubscriptionTest : public ::testing::TestWithParam<bool> {
+// Declared before what it watches, so that it checks after all of it is gone.
+struct NoObjectLeft {
+    std::uint32_t baseline = uvo::GetModuleObjectCount();
+    ~NoObjectLeft() { EXPECT_EQ(uvo::GetModuleObjectCount(), baseline); }
+};
+
+class StandInSubscriptionTest : public ::testing::TestWithParam<zolm_test::StandInTransport> {
 protected:
     void SetUp() override
     {
-        baseline = uvo::GetModuleObjectCount();
-        core = product_service::ServiceCore::Create();
-        uvo::IRemoteConnectionFactory* factory = nullptr;
-        uvo::remoting::ConnectionSettings settings;
-        if (GetParam()) {
-            char pattern[] = "/tmp/zolm-subscription-test-XXXXXX";
-            ASSERT_NE(::mkdtemp(pattern), nullptr);
-            dir = pattern;
-            settings.address = uvo::string8_t((dir + "/service.sock").c_str());
-            server = std::make_unique<product_service::SocketService>(core, dir + "/service.sock");
-            ASSERT_EQ(server->Start(), uvo::sOk);
-            ASSERT_EQ(uvo::remoting::CreateSocketConnectionFactory(&root.tracer, &factory), uvo::sOk);
-        } else {
-            ASSERT_EQ(product_service::CreateInProcessConnectionFactory(core, &factory), uvo::sOk);
-        }
-        uvo::objptr_t<uvo::IRemoteConnectionFactory> owned;
-        owned.Attach(factory);
-        ASSERT_EQ(owned->CreateRemoteRpc(uvo::utils::MakeAnyptr(settings), connection.Ref()), uvo::sOk);
-        ASSERT_EQ(connection->GetServiceLocator(remoteSl.Ref()), uvo::sOk);
-
+        remoteSl = service.RemoteLocator();
+        ASSERT_TRUE(remoteSl);
         qmx::gui::EventsProcessor* created = nullptr;
         ASSERT_EQ(uvo::CreateInstance(&root, &created), uvo::sOk);
         processor.Attach(created);
@@ -435,16 +423,6 @@ protected:
             processor->Unsubscribe();
         processor.reset();
         remoteSl.reset();
-        if (connection)
-            connection->Close();
-        connection.reset();
-        if (server)
-            server->Stop();
-        server.reset();
-        core->Stop();
-        if (!dir.empty())
-            ::rmdir(dir.c_str());
-        EXPECT_EQ(uvo::GetModuleObjectCount(), baseline);
     }
 
     result_t Subscribe(std::initializer_list<std::uint32_t> types)
@@ -453,19 +431,12 @@ protected:
                                     qmx::MakeEventFilter(types),
                                     [this](const qmx::Event& event) { return model.OnEvent(event); });
     }
-    bool WaitForSubscribers(std::size_t n)
-    {
-        for (int i = 0; i < 2000 && core->SubscriberCount() != n; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return core->SubscriberCount() == n;
-    }
+    bool WaitForSubscribers(std::size_t n) { return service.WaitForSubscribers(n); }
 
-    std::uint32_t baseline = 0;
+    NoObjectLeft noObjectLeft;
     gui_test::RootLocator root{uvo::trace_level::info};
-    std::shared_ptr<product_service::ServiceCore> core;
-    std::string dir;
-    std::unique_ptr<product_service::SocketService> server;
-    uvo::objptr_t<uvo::IRemoteConnection> connection;
+    zolm_test::StandInService service{GetParam()};
+    product_service::ServiceCore* core = &service.Core();
     uvo::objptr_t<uvo::IServiceLocator> remoteSl;
     uvo::objptr_t<qmx::gui::EventsProcessor> processor;
     CountingModel model;
@@ -477,7 +448,7 @@ TEST_P(StandInSubscriptionTest, DeliversMatchingEventsInOrderUntilUnsubscribed)
     ASSERT_TRUE(WaitForSubscribers(1));
     // 14 is one of the fixed second list's types: handling it takes it off that list.
     for (std::uint32_t type : {5u, 42u, 14u, 7u, 5u})
-        core->PushEvent(MakeEvent(0, type));
+        core->PushEvent(MakeEvent(type));
     ASSERT_TRUE(model.WaitForCount(3));
     EXPECT_EQ(model.Types(), (std::vector<std::uint32_t>{5, 14, 5}));
     const auto ids = model.Ids();
@@ -489,11 +460,11 @@ TEST_P(StandInSubscriptionTest, DeliversMatchingEventsInOrderUntilUnsubscribed)
 
     EXPECT_EQ(processor->Unsubscribe(), uvo::sOk);
     EXPECT_TRUE(WaitForSubscribers(0));
-    core->PushEvent(MakeEvent(0, 5));
+    core->PushEvent(MakeEvent(5));
     // A new subscription after Unsubscribe works.
     ASSERT_EQ(Subscribe({7}), uvo::sOk);
     ASSERT_TRUE(WaitForSubscribers(1));
-    core->PushEvent(MakeEvent(0, 7));
+    core->PushEvent(MakeEvent(7));
     ASSERT_TRUE(model.WaitForCount(4));
     EXPECT_EQ(model.Types().back(), 7u);
     EXPECT_EQ(model.Types().size(), 4u);
@@ -509,7 +480,7 @@ TEST_P(StandInSubscriptionTest, ConcurrentPushesLoseNothing)
     for (int s = 0; s < kSenders; ++s)
         senders.emplace_back([&] {
             for (int i = 0; i < kPerSender; ++i)
-                core->PushEvent(MakeEvent(0, 5));
+                core->PushEvent(MakeEvent(5));
         });
     for (auto& t : senders)
         t.join();
@@ -523,14 +494,12 @@ TEST_P(StandInSubscriptionTest, ServiceThatGoesAwayLeavesUnsubscribeQuick)
 {
     ASSERT_EQ(Subscribe({5}), uvo::sOk);
     ASSERT_TRUE(WaitForSubscribers(1));
-    if (server)
-        server->Stop();
-    core->Stop();
+    service.Stop();
     EXPECT_EQ(processor->Unsubscribe(), uvo::sOk);
     processor.reset();
 }
 
-INSTANTIATE_TEST_SUITE_P(InProcessAndSocket, StandInSubscriptionTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Socket" : "InProcess"; });
+INSTANTIATE_TEST_SUITE_P(InProcessAndSocket, StandInSubscriptionTest, zolm_test::kBothTransports,
+                         zolm_test::TransportName);
 
 } // namespace

@@ -4,6 +4,9 @@
 
 #include "fake_event_service.h"
 
+#include <make_event.h>
+#include <wait.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,7 +19,8 @@
 
 namespace {
 
-using gui_test::MakeEvent;
+using zolm_test::EventId;
+using zolm_test::MakeEvent;
 using qmx::gui::EventsProcessor;
 
 const std::string kOnEvent = "virtual result_t qmx::gui::EventsProcessor::OnEvent(const qmx::Event&)";
@@ -45,13 +49,7 @@ protected:
     // Waits until `n` events were handled.
     bool WaitForHandled(std::size_t n)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (handled.load() < n) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return zolm_test::WaitUntil([&] { return handled.load() >= n; }, std::chrono::seconds(20));
     }
 
     std::uint32_t baseline = 0;
@@ -118,7 +116,7 @@ TEST_F(EventsProcessorTest, ThrowingHandlerIsTracedAndDeliveryGoesOnThread)
                                    }),
               uvo::sOk);
     for (std::uint64_t id = 1; id <= 3; ++id)
-        remote.subscriber.Push(MakeEvent(id));
+        remote.subscriber.Push(MakeEvent(5, EventId{id}));
     ASSERT_TRUE(WaitForHandled(3));
     processor->Unsubscribe();
 
@@ -130,13 +128,13 @@ TEST_F(EventsProcessorTest, ThrowingHandlerIsTracedAndDeliveryGoesOnThread)
 
 TEST_F(EventsProcessorTest, HandlerResultIsReturnedAndAnEmptyHandlerAnswersOne)
 {
-    EXPECT_EQ(processor->OnEvent(MakeEvent(1)), uvo::sFalse);
+    EXPECT_EQ(processor->OnEvent(MakeEvent(5, EventId{1})), uvo::sFalse);
     EXPECT_EQ(root.CountTraces(kOnEvent + "bad_function_call", 300), 1u);
 
     ASSERT_EQ(processor->Subscribe(&remote, uvo::types::string16_t(u"M"), qmx::MakeEventFilter({5}),
                                    [](const qmx::Event& event) { return static_cast<int>(event.id) * 10; }),
               uvo::sOk);
-    EXPECT_EQ(processor->OnEvent(MakeEvent(4)), 40);
+    EXPECT_EQ(processor->OnEvent(MakeEvent(5, EventId{4})), 40);
 }
 
 TEST_F(EventsProcessorTest, NewSubscriptionAfterUnsubscribeUsesTheNewNameAndHandler)
@@ -149,7 +147,7 @@ TEST_F(EventsProcessorTest, NewSubscriptionAfterUnsubscribeUsesTheNewNameAndHand
     EXPECT_EQ(processor->Subscribe(&remote, uvo::types::string16_t(u"Other"), qmx::MakeEventFilter({5}),
                                    [](const qmx::Event&) { return 0; }),
               uvo::errors::eUnexpected);
-    remote.subscriber.Push(MakeEvent(1));
+    remote.subscriber.Push(MakeEvent(5, EventId{1}));
     ASSERT_TRUE(WaitForHandled(1));
     EXPECT_EQ(processor->Unsubscribe(), uvo::sOk);
 
@@ -157,7 +155,7 @@ TEST_F(EventsProcessorTest, NewSubscriptionAfterUnsubscribeUsesTheNewNameAndHand
                                    [&](const qmx::Event&) { ++second; ++handled; return 0; }),
               uvo::sOk);
     EXPECT_EQ(remote.subscriber.lastName, u"SupportInfoModel");
-    remote.subscriber.Push(MakeEvent(2));
+    remote.subscriber.Push(MakeEvent(5, EventId{2}));
     ASSERT_TRUE(WaitForHandled(2));
     EXPECT_EQ(first.load(), 1);
     EXPECT_EQ(second.load(), 1);

@@ -134,12 +134,4 @@ public:
     std::atomic<std::uint32_t> refs{0};
 };
 
-inline qmx::Event MakeEvent(std::uint64_t id, std::uint32_t type = 5)
-{
-    qmx::Event event;
-    event.id = id;
-    event.type = type;
-    return event;
-}
-
 } // namespace gui_test

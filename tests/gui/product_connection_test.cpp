@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 
 #include <qt_test_app.h>
+#include <wait.h>
 
 #include <gtest/gtest.h>
 
@@ -111,19 +112,7 @@ void RunTicks(int ticks, int tickMs = kTickMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-// Runs the event loop until `done` holds; false after `timeoutMs`.
-template <class Predicate>
-bool WaitUntil(Predicate done, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using zolm_test::WaitUntil;
 
 const std::string kOnTimer = "void qmx::gui::ProductConnection::onTimer()()";
 

@@ -6,7 +6,7 @@
 
 #include <recording_tracer.h>
 
-#include "fake_loader_objects.h"
+#include <loader_objects.h>
 
 #include <uvo/remoting/transport.h>
 #include <uvo/rtl/exceptions.h>

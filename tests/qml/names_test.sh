@@ -6,19 +6,20 @@
 set -euo pipefail
 src=$1
 status=0
+mapfile -t views < <(find "$src/qml" -name '*.qml' | sort)
 
-pictures=$(grep -hE '(source|[iI]mage[A-Za-z]*|iconSource)[[:space:]]*:|^[[:space:]]*[?:][[:space:]]*"|\?[[:space:]]*"' "$src"/qml/*.qml |
+pictures=$(grep -hE '(source|[iI]mage[A-Za-z]*|[pP]icture|iconSource)[[:space:]]*:|^[[:space:]]*[?:][[:space:]]*"|\?[[:space:]]*"' "${views[@]}" |
   grep -v objectName | grep -oE '"[A-Za-z][A-Za-z0-9-]*"' | tr -d '"' | sort -u)
 for name in $pictures; do
   # Colours and the state names of the controls are quoted on such lines as well.
   case "$name" in transparent|active|disabled|hovered|pressed) continue ;; esac
-  if [ ! -f "$src/qml/pictures/$name.svg" ]; then
+  if [ -z "$(find "$src/qml/pictures" -name "$name.svg" -print -quit)" ]; then
     echo "missing picture: $name"
     status=1
   fi
 done
 
-ids=$(grep -ohE 'qsTrId\("[^"]*"\)' "$src"/qml/*.qml | sed -E 's/qsTrId\("(.*)"\)/\1/' | sort -u)
+ids=$(grep -ohE 'qsTrId\("[^"]*"\)' "${views[@]}" | sed -E 's/qsTrId\("(.*)"\)/\1/' | sort -u)
 while IFS= read -r id; do
   [ -n "$id" ] || continue
   if ! grep -qF "<message id=\"$id\"" "$src/loc/en.ts"; then

@@ -1,5 +1,7 @@
 #include <qmx_common/scoped_service_manager_initializer.h>
 
+#include <qmx_common/process_tools.h>
+
 #include <recording_tracer.h>
 
 #include <uvo/result.h>
@@ -173,9 +175,11 @@ TEST(ServiceManagerPaths, JoinPutsOneSlashBetweenDirectoryAndName)
         {u"/", u"a.kvdb", "/a.kvdb"},
         {u"relative", u"a.kvdb", "relative/a.kvdb"},
         {u"/dir//", u"a.kvdb", "/dir//a.kvdb"},
+        {u"/var/kvdb-user", u"", "/var/kvdb-user/"},
+        {u"", u"", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(U8(qmx::service_manager_paths::JoinPath(U16(c.directory), U16(c.name))), c.joined)
+        EXPECT_EQ(U8(qmx::JoinPathWithSeparator(U16(c.directory), U16(c.name))), c.joined)
             << U8(U16(c.directory)) << " + " << U8(U16(c.name));
 }
 

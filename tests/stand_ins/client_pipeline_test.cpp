@@ -83,7 +83,7 @@ std::string Events(std::uint64_t subscription, std::uint64_t first, std::uint64_
 {
     std::string out;
     for (std::uint64_t id = first; id <= last; ++id) {
-        qmx::Event event = MakeEvent(static_cast<std::uint32_t>(id % 5), id);
+        qmx::Event event = MakeEvent(static_cast<std::uint32_t>(id % 5), EventId{id});
         event.additionalFields.push_back(qmx::AdditionalField(5, uvo::types::variant_t(uvo::types::string16_t(u"Scan"))));
         event.additionalFields.push_back(qmx::AdditionalField(8, uvo::types::variant_t(std::uint64_t(id))));
         std::string text = "{\"e\":";

@@ -157,7 +157,7 @@ TEST(ConcurrentServiceDaemon, ServesTheScenarioSurvivesBrokenClientsAndStopsOnTe
     struct stat st;
     EXPECT_NE(::lstat(address.c_str(), &st), 0);
     objptr_t<uvo::IServiceLocator> locator;
-    EXPECT_TRUE(Eventually([&] { return UVO_FAILED(kept->GetServiceLocator(locator.Ref())); }));
+    EXPECT_TRUE(WaitUntil([&] { return UVO_FAILED(kept->GetServiceLocator(locator.Ref())); }));
     EXPECT_LT(provider->GetCurrentUserRole(role), 0);
 }
 

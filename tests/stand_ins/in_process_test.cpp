@@ -132,7 +132,7 @@ TEST_F(ConcurrentInProcess, EventsArePushedFromTheServiceThreadNotTheCaller)
 TEST_F(ConcurrentInProcess, PushedEventsGetIncreasingIds)
 {
     const std::uint64_t first = core->PushEvent(MakeEvent(1));
-    const std::uint64_t given = core->PushEvent(MakeEvent(1, first + 10));
+    const std::uint64_t given = core->PushEvent(MakeEvent(1, EventId{first + 10}));
     const std::uint64_t next = core->PushEvent(MakeEvent(1));
     EXPECT_EQ(given, first + 10);
     EXPECT_EQ(next, first + 11);

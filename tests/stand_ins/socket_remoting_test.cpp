@@ -134,7 +134,7 @@ TEST_F(ConcurrentSocketRemoting, StoppedServiceFailsTheCallInFlightAndTheLocator
     EXPECT_NE(inFlight, uvo::errors::eOperationTimeout);
 
     objptr_t<uvo::IServiceLocator> locator;
-    EXPECT_TRUE(Eventually([&] { return UVO_FAILED(connection->GetServiceLocator(locator.Ref())); }));
+    EXPECT_TRUE(WaitUntil([&] { return UVO_FAILED(connection->GetServiceLocator(locator.Ref())); }));
     std::uint32_t role = 0;
     EXPECT_LT(provider->GetCurrentUserRole(role), 0);
 }
@@ -152,7 +152,7 @@ TEST_F(ConcurrentSocketRemoting, RestartedServiceIsReachedThroughANewConnection)
     state.defaultRole = product_service::role::kAuditor;
     StartService(std::move(state));
     objptr_t<uvo::IServiceLocator> locator;
-    EXPECT_TRUE(Eventually([&] { return UVO_FAILED(first->GetServiceLocator(locator.Ref())); }));
+    EXPECT_TRUE(WaitUntil([&] { return UVO_FAILED(first->GetServiceLocator(locator.Ref())); }));
     auto second = Open();
     EXPECT_EQ(ReadRole(second.get()), 4u);
 }
@@ -240,7 +240,7 @@ TEST_F(ConcurrentSocketRemoting, NoDeliveryAfterUnsubscribeReturnedConcurrent)
         pusher.join();
         EXPECT_EQ(receiver->lateCalls.load(), 0) << "round " << round;
     }
-    EXPECT_TRUE(Eventually([&] { return core->SubscriberCount() == 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return core->SubscriberCount() == 0; }));
 }
 
 TEST_F(ConcurrentSocketRemoting, SeveralThreadsCallAtOnceConcurrent)
@@ -429,7 +429,7 @@ TEST_F(ConcurrentSocketRemoting, BrokenClientsAreDroppedAndOthersServed)
         EXPECT_EQ(ReadRole(good.get(), &result), 1u) << c.what;
         EXPECT_EQ(result, uvo::sOk) << c.what;
     }
-    EXPECT_TRUE(Eventually([&] { return service->ConnectionCount() == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return service->ConnectionCount() == 1; }));
 }
 
 TEST_F(ConcurrentSocketRemoting, CallWithArgumentsOfTheWrongShapeFailsAlone)

@@ -2,7 +2,9 @@
 // Shared pieces of the stand-in tests: a private socket directory, a client connection,
 // and a receiver that records what it is given.
 
+#include <make_event.h>
 #include <temp_dir.h>
+#include <wait.h>
 
 #include <types/event.h>
 #include <types/services/event_subscriber.h>
@@ -108,26 +110,8 @@ private:
     std::vector<std::uint32_t> types;
 };
 
-inline qmx::Event MakeEvent(std::uint32_t type, std::uint64_t id = 0)
-{
-    qmx::Event event;
-    event.id = id;
-    event.type = type;
-    event.date = 1700000000;
-    return event;
-}
-
-// Polls `condition` for up to `limit`; for states reached through another thread.
-template <class Condition>
-bool Eventually(Condition&& condition, std::chrono::milliseconds limit = std::chrono::seconds(10))
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        ::usleep(2000);
-    }
-    return true;
-}
+using zolm_test::EventId;
+using zolm_test::MakeEvent;
+using zolm_test::WaitUntil;
 
 } // namespace stand_in_test

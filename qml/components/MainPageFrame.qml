@@ -1,11 +1,29 @@
 import QtQuick 2.8
 import QtQuick.Controls 2.1
-import zq.customFonts 1.0
 import "CommonProperties.js" as CommonProperties
 
-// The main page's layout greyed out, with the reason in the top area.
+// The layout of the main page, which the no-connection page shows greyed out: the status
+// panel at the top, the scan and update tabs and the four page buttons at the bottom, the
+// footer. Children of a frame go into the status panel, above its pictures.
 Page {
-    id: page
+    id: frame
+
+    // False: every tab and button disabled, no hover or pressed pictures, no hand cursor.
+    property bool interactive: true
+    // Storage and settings, closed to plain users on the main page.
+    property bool managementEnabled: true
+    property string panelPicture: "infotab"
+    property string statusPicture: "status-ok"
+
+    default property alias panelContent: statusPanel.data
+    readonly property alias statusPanel: statusPanel
+    readonly property alias panelArea: panelArea
+    readonly property alias scanTab: scanTab
+    readonly property alias updateTab: updateTab
+    readonly property alias reportsButton: reportsButton
+    readonly property alias storageButton: storageButton
+    readonly property alias settingsButton: settingsButton
+    readonly property alias supportButton: supportButton
 
     Item {
         id: statusPanel
@@ -18,29 +36,18 @@ Page {
 
         Image {
             anchors.fill: parent
-            source: "infotab-critical"
+            source: frame.panelPicture
         }
         Image {
             anchors.centerIn: parent
             anchors.verticalCenterOffset: -32
-            source: "status-critical"
-        }
-        Text {
-            objectName: "reason"
-            anchors.horizontalCenter: parent.horizontalCenter
-            y: 216
-            color: "white"
-            font.family: RobotoFonts.robotoRegular.fontName
-            font.pixelSize: serviceConnection.isConnectedToProduct ? CommonProperties.pixelSizeMedium
-                                                                   : CommonProperties.pixelSizeLarge
-            text: serviceConnection.isConnectedToProduct
-                  ? qsTrId("app info-You do not have access to the application functionality.")
-                  : qsTrId("app info-The application is currently unavailable.")
+            source: frame.statusPicture
         }
         MouseArea {
             id: panelArea
             anchors.fill: parent
             hoverEnabled: true
+            cursorShape: frame.interactive ? Qt.PointingHandCursor : Qt.ArrowCursor
         }
     }
 
@@ -61,7 +68,7 @@ Page {
             objectName: "scanTab"
             anchors.left: parent.left
             anchors.top: parent.top
-            enabled: false
+            enabled: frame.interactive
             title: qsTrId("info tab-Scan")
             imageSource: "protection-rest"
             infoText: ""
@@ -71,47 +78,62 @@ Page {
             objectName: "updateTab"
             anchors.right: parent.right
             anchors.top: parent.top
-            enabled: false
+            enabled: frame.interactive
             title: qsTrId("info tab-Update")
             imageSource: "update-rest"
             infoText: ""
         }
         ZQButton {
             id: reportsButton
+            objectName: "reportsButton"
             anchors.left: parent.left
             anchors.bottom: parent.bottom
             width: 166
             textMargin: 1
-            enabled: false
+            enabled: frame.interactive
             text: qsTrId("button-Reports")
             image: "reports-normal"
+            imageHover: frame.interactive ? "reports-hover" : image
+            imagePressed: frame.interactive ? "reports-pressed" : image
         }
         ZQButton {
+            id: storageButton
+            objectName: "storageButton"
             anchors.right: scanTab.right
             anchors.bottom: parent.bottom
             width: 166
             textMargin: 1
-            enabled: false
+            enabled: frame.interactive && frame.managementEnabled
             text: qsTrId("button-Storage")
             image: "storage-normal"
+            imageHover: frame.interactive ? "storage-hover" : image
+            imagePressed: frame.interactive ? "storage-pressed" : image
         }
         ZQButton {
+            id: settingsButton
+            objectName: "settingsButton"
             anchors.left: updateTab.left
             anchors.bottom: parent.bottom
             width: 166
             textMargin: 1
-            enabled: false
+            enabled: frame.interactive && frame.managementEnabled
             text: qsTrId("button-Settings")
             image: "settings-normal"
+            imageHover: frame.interactive ? "settings-hover" : image
+            imagePressed: frame.interactive ? "settings-pressed" : image
         }
         ZQButton {
+            id: supportButton
+            objectName: "supportButton"
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             width: 166
             textMargin: 1
-            enabled: false
+            enabled: frame.interactive
             text: qsTrId("button-Support")
             image: "support-normal"
+            imageHover: frame.interactive ? "support-hover" : image
+            imagePressed: frame.interactive ? "support-pressed" : image
         }
     }
 

@@ -1,0 +1,84 @@
+#pragma once
+// What a live-data model holds of the product's events: its one events processor, created
+// and subscribed in the model's construction (or subscribe step) and unsubscribed before
+// anything else of the model goes, and the way back from the delivery thread to the
+// model's own thread.
+//
+// Declare it as the model's last member, `ModelEvents m_events{this};`, and call Stop()
+// first in the destructor: the delivery thread calls into the model until Unsubscribe has
+// returned, so the subscription must end before the model's state does.
+//
+// Work reaches the model's thread by plain queued calls, never blocking-queued ones:
+// Unsubscribe on the GUI thread joins the delivery thread, which must never wait for the
+// GUI thread in turn.
+
+#include <gui/common/entry_guard.h>
+#include <gui/common/events_processor.h>
+
+#include <types/event.h>
+
+#include <uvo/result.h>
+#include <uvo/rtl/objptr.h>
+#include <uvo/service_locator.h>
+#include <uvo/trace.h>
+#include <uvo/types/string.h>
+
+#include <QMetaObject>
+#include <QObject>
+
+#include <type_traits>
+#include <utility>
+
+namespace qmx {
+namespace gui {
+
+class ModelEvents {
+public:
+    using Handler = EventsProcessor::Handler;
+
+    // `owner` is the model: posted work runs on its thread and is dropped once it is gone.
+    explicit ModelEvents(QObject* owner) noexcept;
+    ~ModelEvents();
+    ModelEvents(const ModelEvents&) = delete;
+    ModelEvents& operator=(const ModelEvents&) = delete;
+
+    // Creates the processor through the framework with `rootSl`. On failure traces (through
+    // the locator's tracer) `operation` directly followed by "Cannot create EventsProcessor instance" at level
+    // 300, keeps none and answers false: the model goes on without live events.
+    bool Create(uvo::IServiceLocator* rootSl, const char* operation);
+
+    // The processor's Subscribe; 0x80000040 while subscribed, eUnexpected without a
+    // processor. `handler` runs on the delivery thread.
+    result_t Subscribe(uvo::IServiceLocator* remoteSl, const uvo::types::string16_t& name,
+                       const qmx::EventFilter& filter, Handler handler);
+    // Ends the subscription; returns once no handler runs any more.
+    result_t Unsubscribe();
+    // Unsubscribes and releases the processor. Idempotent; never throws.
+    void Stop() noexcept;
+
+    // None when Create failed or after Stop.
+    EventsProcessor* Processor() const noexcept { return m_processor.get(); }
+
+    // From the delivery thread (or any thread the model stops before it goes): runs `work`
+    // on the owner's thread by a queued call, under the entry guard with `context`. Work
+    // still queued when the owner is destroyed is dropped with it.
+    template <class Work>
+    void Post(const char* context, Work&& work) const
+    {
+        QMetaObject::invokeMethod(
+            m_owner,
+            [tracer = Tracer(), context, work = std::forward<Work>(work)]() mutable { GuardEntry(tracer, context, work); },
+            Qt::QueuedConnection);
+    }
+
+    // The root locator's tracer once Create has run, else the application's.
+    uvo::ITracer* Tracer() const noexcept;
+
+private:
+    QObject* const m_owner;
+    uvo::objptr_t<uvo::ITracer> m_tracer;
+    uvo::objptr_t<EventsProcessor> m_processor;
+};
+
+} // namespace gui
+} // namespace qmx

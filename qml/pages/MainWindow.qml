@@ -1,0 +1,9 @@
+import QtQuick 2.8
+import zq.qt.userRoles 1.0
+
+// The main page: status panel, the scan and update tabs, and the buttons to the other pages.
+MainPageFrame {
+    id: page
+
+    managementEnabled: serviceConnection.currentUserRole !== UserRoles.User
+}

@@ -1,0 +1,25 @@
+import QtQuick 2.8
+import zq.customFonts 1.0
+import "CommonProperties.js" as CommonProperties
+
+// The main page's layout greyed out, with the reason in the top area.
+MainPageFrame {
+    id: page
+
+    interactive: false
+    panelPicture: "infotab-critical"
+    statusPicture: "status-critical"
+
+    Text {
+        objectName: "reason"
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 216
+        color: "white"
+        font.family: RobotoFonts.robotoRegular.fontName
+        font.pixelSize: serviceConnection.isConnectedToProduct ? CommonProperties.pixelSizeMedium
+                                                               : CommonProperties.pixelSizeLarge
+        text: serviceConnection.isConnectedToProduct
+              ? qsTrId("app info-You do not have access to the application functionality.")
+              : qsTrId("app info-The application is currently unavailable.")
+    }
+}

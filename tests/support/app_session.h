@@ -1,0 +1,70 @@
+#pragma once
+// The application object's Run over a stand-in service, for tests of what reaches the
+// service the way the program does (models, policy queries): the loader hands Run a root
+// locator whose connection factory is the service's, and the test's body runs inside the
+// event loop, with the product connection in place.
+//
+//   zolm_test::StandInService service;
+//   zolm_test::AppSession app(service);
+//   app.InEventLoop([&] { TaskListModel model; ... });
+//
+// Needs the program's application object: a global zolm_test::GuiAppEnvironment.
+
+#include <loader_objects.h>
+#include <recording_tracer.h>
+#include <stand_in_service.h>
+
+#include <gui/vrek_gui.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+
+namespace zolm_test {
+
+class AppSession {
+public:
+    explicit AppSession(StandInService& service)
+    {
+        m_provider.transport = &m_transport;
+        m_locator.provider = &m_provider;
+        m_locator.tracer = &m_tracer;
+        m_locator.connectionFactory = service.Factory();
+        m_loader.locator = &m_locator;
+    }
+    ~AppSession()
+    {
+        // Run installs the program's signal dispositions; the next test starts clean.
+        for (int signum : {SIGINT, SIGTERM, SIGUSR1, SIGPIPE, SIGHUP})
+            std::signal(signum, SIG_DFL);
+    }
+    AppSession(const AppSession&) = delete;
+    AppSession& operator=(const AppSession&) = delete;
+
+    // Runs `body` inside the application's event loop, then ends the loop. Fails the test
+    // when Run does not succeed.
+    void InEventLoop(const std::function<void()>& body)
+    {
+        QTimer::singleShot(0, [&] {
+            body();
+            QCoreApplication::quit();
+        });
+        EXPECT_EQ(qmx::gui::VrekGuiApp::GetInstance()->Run(&m_loader, &m_reporter), 0);
+    }
+
+    uvo_test::RecordingTracer& Tracer() noexcept { return m_tracer; }
+
+private:
+    uvo_test::RecordingTracer m_tracer;
+    Transport m_transport;
+    TransportProvider m_provider;
+    Locator m_locator;
+    Reporter m_reporter;
+    InfrastructureLoader m_loader;
+};
+
+} // namespace zolm_test
