@@ -126,8 +126,9 @@ probe_page() {
   if [ "$g" -gt $((r + 60)) ]; then
     echo main
   elif [ "$r" -gt $((g + 60)) ]; then
-    # The no-access text is the longer of the two reasons.
-    if [ "$extent" -gt 350 ]; then echo no-access; elif [ "$extent" -gt 100 ]; then echo unavailable; else echo unknown; fi
+    # The no-access text is the longer of the two reasons (in Roboto about 340 pixels
+    # against 280).
+    if [ "$extent" -gt 310 ]; then echo no-access; elif [ "$extent" -gt 100 ]; then echo unavailable; else echo unknown; fi
   else
     echo unknown
   fi
