@@ -8,10 +8,10 @@
 #include <qmx_common/lock_file.h>
 #include <qmx_common/process_tools.h>
 #include <qmx_common/product_configuration.h>
-#include <qmx_common/product_paths.h>
 #include <qmx_common/startup_data.h>
 
 #include <types/app_settings.h>
+#include <types/product_constants.h>
 
 #include <uvo/optional.h>
 #include <uvo/rtl/exceptions.h>

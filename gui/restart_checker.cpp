@@ -1,6 +1,6 @@
 #include <gui/restart_checker.h>
 
-#include <qmx_common/product_paths.h>
+#include <types/product_constants.h>
 
 #include <QCoreApplication>
 #include <QMetaObject>

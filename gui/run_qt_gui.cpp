@@ -10,7 +10,7 @@
 #include <gui/qml_helpers/url_helper.h>
 #include <gui/qml_types.h>
 
-#include <qmx_common/product_paths.h>
+#include <types/product_constants.h>
 
 #include <QApplication>
 #include <QIcon>
@@ -83,11 +83,11 @@ int VrekGuiApp::RunQtGui()
 
         QString name = qtTrId("Not-localized-application-name");
         if (name.contains(QLatin1String("%1")))
-            name = name.arg(QStringLiteral("3.3"));
+            name = name.arg(QLatin1String(qmx::product::kNameVersion));
         applicationName = std::make_unique<QString>(name);
         QCoreApplication::setApplicationName(*applicationName);
         QGuiApplication::setApplicationDisplayName(*applicationName);
-        QCoreApplication::setApplicationVersion(QStringLiteral("3.3.99.50"));
+        QCoreApplication::setApplicationVersion(QLatin1String(qmx::product::kVersion));
         QCoreApplication::setOrganizationName(qtTrId("Morvantis copyright"));
         QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icon-q")));
 

@@ -4,12 +4,12 @@
 #include <gui/restart_checker.h>
 #include <gui/signal_handler.h>
 
-#include <qmx_common/product_paths.h>
 #include <qmx_common/scoped_service_manager_initializer.h>
 #include <qmx_common/startup_data.h>
 #include <qmx_common/ui_language.h>
 
 #include <types/event.h>
+#include <types/product_constants.h>
 
 #include <uvo/remoting/transport.h>
 #include <uvo/rtl/error_handling.h>

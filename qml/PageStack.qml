@@ -54,6 +54,16 @@ Item {
         return currentItemName[currentItemName.length - 1 - id]
     }
 
+    // One line on the program's output each time a page has come in, and again when the
+    // page's `pageState` changes: end-to-end tests and the demo tell the pages apart by it.
+    function tracePage() {
+        var page = stackView.currentItem
+        if (!page || stackView.busy)
+            return
+        var state = page.pageState
+        console.info("page shown: " + getCurrentItemName() + (state ? "/" + state : ""))
+    }
+
     function resetStackState() {
         if (popups)
             popups.killPopups()
@@ -71,6 +81,12 @@ Item {
     onIsConnectedToProductChanged: resetStackState()
     onCurrentUserRoleChanged: resetStackState()
 
+    Connections {
+        target: stackView.currentItem
+        ignoreUnknownSignals: true
+        function onPageStateChanged() { stack.tracePage() }
+    }
+
     StackView {
         id: stackView
         anchors.fill: parent
@@ -81,7 +97,9 @@ Item {
         onCurrentItemChanged: {
             if (currentItem)
                 stack.pageChanged(currentItem)
+            stack.tracePage()
         }
+        onBusyChanged: stack.tracePage()
 
         pushEnter: Transition {
             XAnimator { from: stackView.direction * stackView.width; to: 0; duration: 500; easing.type: Easing.OutCubic }

@@ -1,10 +1,10 @@
 #include <qmx_common/product_configuration.h>
 
 #include <qmx_common/process_tools.h>
-#include <qmx_common/product_paths.h>
 #include <qmx_common/ui_language.h>
 
 #include <types/app_settings.h>
+#include <types/product_constants.h>
 
 #include <uvo/text/cast.h>
 #include <uvo/text/hex.h>

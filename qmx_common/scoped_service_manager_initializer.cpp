@@ -1,7 +1,8 @@
 #include <qmx_common/scoped_service_manager_initializer.h>
 
 #include <qmx_common/process_tools.h>
-#include <qmx_common/product_paths.h>
+
+#include <types/product_constants.h>
 
 #include <uvo/rtl/check.h>
 #include <uvo/trace.h>
@@ -28,8 +29,6 @@ constexpr int kOstrelCheckLine = 43;
 constexpr const char16_t* kOstrelLibDirectory = paths::kLibraryDirectory16;
 constexpr char16_t kOstrelLoaderModule[] = u"loader.so";
 constexpr char16_t kOstrelParametersModule[] = u"libparams.so";
-constexpr char16_t kServicesModule[] = u"varnelo_services";
-constexpr char16_t kStorageModule[] = u"key_value_storage";
 
 std::string WithoutTrailingSlashes(std::u16string_view directory)
 {
@@ -153,8 +152,8 @@ result_t ScopedServiceManagerInitializer::Init(uvo::IServiceLocator* sl, IApplic
     }
 
     app_core::loader::ServiceManagerSettings settings;
-    settings.servicesModulePath = BuildModulePath(libDirectory, string16_t(kServicesModule));
-    settings.storageModulePath = BuildModulePath(libDirectory, string16_t(kStorageModule));
+    settings.servicesModulePath = BuildModulePath(libDirectory, string16_t(paths::kServicesModule));
+    settings.storageModulePath = BuildModulePath(libDirectory, string16_t(paths::kStorageModule));
     settings.cacheDirectory = cacheDirectory;
     settings.basesDirectory = basesDirectory;
     settings.settingsDbPath = JoinPathWithSeparator(storageDirectory, settingsDbName);

@@ -3,6 +3,8 @@
 // and limits and switches that the product configuration files may override. Built once
 // by main, filled before the application object exists, then only read.
 
+#include <types/product_constants.h>
+
 #include <uvo/types/string.h>
 
 #include <array>
@@ -23,12 +25,12 @@ struct StartupData {
     std::uint32_t ExecEnvMax = 0;
     bool UseFanotify = false;
     bool Reserved5 = true;
-    uvo::types::string8_t WatchdogSocket{"/var/run/wdserver.sock"};
+    uvo::types::string8_t WatchdogSocket{qmx::paths::kWatchdogSocket};
     bool CoreDumps = true;
     bool StartupTraces = false;
     bool RevealSensitiveInfoInTraces = false;
     uvo::types::string8_t PackageType;
-    uvo::types::string8_t ServiceAddress{"/var/run/bl4control"};
+    uvo::types::string8_t ServiceAddress{qmx::paths::kServiceSocket};
     bool LocaleApplied = false;
     uvo::types::string8_t Locale{"en_US.UTF-8"};
     uvo::types::string8_t Language{"en"};
@@ -42,13 +44,13 @@ struct StartupData {
     std::uint32_t BypassFwMark = 0x400;
     std::uint32_t BypassNflogMark = 0x800;
     std::uint32_t ProxyRouteTable = 101;
-    uvo::types::string8_t VersionNumber{"3.3.99.50"};
-    uvo::types::string8_t CaCertificateFile{"/etc/opt/morvantis/zolm/ca.crt"};
-    uvo::types::string8_t CaPemFile{"/etc/opt/morvantis/zolm/ca.pem"};
-    uvo::types::string8_t SetupScript{"/opt/morvantis/zolm/bin/zolm-setup.pl"};
-    uvo::types::string16_t DataDirectory{u"/var/opt/morvantis/zolm/"};
-    uvo::types::string16_t UpdatesDirectory{u"/var/opt/morvantis/zolm/common/updates/"};
-    uvo::types::string16_t UpdateDataDirectory{u"/var/opt/morvantis/zolm/common/updates/data/data/"};
+    uvo::types::string8_t VersionNumber{qmx::product::kVersion};
+    uvo::types::string8_t CaCertificateFile{qmx::paths::kCaCertificateFile};
+    uvo::types::string8_t CaPemFile{qmx::paths::kCaPemFile};
+    uvo::types::string8_t SetupScript{qmx::paths::kSetupScript};
+    uvo::types::string16_t DataDirectory{qmx::paths::kDataDirectory16};
+    uvo::types::string16_t UpdatesDirectory{qmx::paths::kUpdatesDirectory16};
+    uvo::types::string16_t UpdateDataDirectory{qmx::paths::kUpdateDataDirectory16};
     uvo::types::string16_t WunDataFile{u"wun_dwik11.xms"};
     uvo::types::string16_t BasesSubdirectory{u"avbases/"};
     uvo::types::string16_t BasesBackupSubdirectory{u"avbases-backup/"};

@@ -53,11 +53,11 @@ visit() {
   fi
 }
 
-visit main 01-main-page
+visit MainWindow 01-main-page
 stop_service
-visit unavailable 02-service-stopped
+visit NoConnection/unavailable 02-service-stopped
 start_service "$(scenario_with_role 0)"
-visit no-access 03-no-access
+visit NoConnection/no-access 03-no-access
 stop_service
 start_service "$ZOLM_DEMO_SCENARIO"
-visit main 04-main-page-again
+visit MainWindow 04-main-page-again

@@ -3,6 +3,7 @@
 // it. Member order and widths are the layout the remoting serializes; do not reorder. The
 // members named `carried...` belong to the service and are only copied.
 
+#include <types/product_constants.h>
 #include <types/tr_message.h>
 
 #include <uvo/object.h>
@@ -44,7 +45,7 @@ struct AppInfo {
 
     std::uint32_t carried1 = 0;
     uvo::types::vector_t<TrMessage> carried2;
-    uvo::types::string8_t version{"3.3.99.50"};
+    uvo::types::string8_t version{qmx::product::kVersion};
     std::uint64_t lastUpdateTime = 0;        // 100-ns ticks since 1601-01-01 UTC; 0: unknown
     std::uint64_t lastMyCompScanTime = 0;    // seconds since 1970-01-01 UTC; 0: never
     std::uint32_t carried6 = 0;

@@ -3,6 +3,7 @@
 // serializes (serialization id 0x6009A125); the members named `Field...` belong to the
 // service and are only carried. All texts and lists start on the process heap.
 
+#include <types/product_constants.h>
 #include <types/secure_wipe.h>
 
 #include <uvo/serialization/serid.h>
@@ -17,7 +18,7 @@ namespace detail {
 struct AppSettingsFields {
     uvo::types::string8_t SambaConfigFile{"/etc/samba/smb.conf"};
     uvo::types::string8_t NfsExportsFile{"/etc/exports"};
-    uvo::types::string16_t TraceFolder{u"/var/log/morvantis/zolm/"};
+    uvo::types::string16_t TraceFolder{qmx::paths::kTraceDirectory16};
     std::uint32_t TraceLevel = 0;           // 0 off, 1 to 3 on
     std::uint32_t TraceMaxFileCount = 5;
     std::uint64_t TraceMaxFileSize = 500;   // megabytes
@@ -27,7 +28,7 @@ struct AppSettingsFields {
     bool Field10 = false;
     bool Field11 = false;
     uvo::types::string16_t SensitiveText;   // never left behind in freed memory
-    uvo::types::string8_t EventsDatabaseFile{"/var/opt/morvantis/zolm/private/storage/events.db"};
+    uvo::types::string8_t EventsDatabaseFile{qmx::paths::kEventsDatabaseFile};
     std::uint32_t MaxEventsNumber = 500000;
     std::uint32_t Field15 = 0;
     bool Field16 = false;

@@ -1,8 +1,10 @@
 #include <types/policy.h>
 
+#include <types/product_constants.h>
 #include <types/secure_wipe.h>
 
 #include <uvo/posix/file_descriptor.h>
+#include <uvo/text/hex.h>
 
 #include <boost/uuid/entropy_error.hpp>
 
@@ -91,14 +93,12 @@ std::string MakeRandomUuidText(const char* randomSource)
     ReadRandomBytes(randomSource, bytes, sizeof bytes);
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);   // variant 10
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);   // version 4
-    static constexpr char kDigits[] = "0123456789abcdef";
     std::string text;
     text.reserve(36);
     for (std::size_t i = 0; i < sizeof bytes; ++i) {
         if (i == 4 || i == 6 || i == 8 || i == 10)
             text.push_back('-');
-        text.push_back(kDigits[bytes[i] >> 4]);
-        text.push_back(kDigits[bytes[i] & 0x0F]);
+        uvo::text::AppendHex(text, bytes + i, 1);
     }
     return text;
 }
@@ -108,7 +108,7 @@ PolicySettings::PolicySettings()
     scanScopes.emplace_back();
     const std::string id = MakeRandomUuidText();
     uniqueId.assign_by_traits(id.data(), id.size());
-    exclusions.emplace_back(u"Morvantis internal objects", "/opt/morvantis/zolm/");
+    exclusions.emplace_back(u"Morvantis internal objects", paths::kProductDirectory);
     sharedFolders.emplace_back(u"All shared folders", "AllShared");
     schedules = DefaultSchedules();
     accessRules1 = DefaultAccessRules();

@@ -1,8 +1,7 @@
 #include <uvo/rtl/exception.h>
 
 #include <uvo/posix/result.h>
-
-#include "../text/code_points.h"
+#include <uvo/text/code_points.h>
 
 #include <execinfo.h>
 
@@ -20,7 +19,7 @@ namespace detail {
 
 namespace {
 
-namespace utf = ::uvo::text::detail;
+namespace utf = ::uvo::text;
 
 std::atomic<BacktraceFunction> g_backtrace{nullptr};
 

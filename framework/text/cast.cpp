@@ -1,6 +1,6 @@
 #include <uvo/text/cast.h>
 
-#include "code_points.h"
+#include <uvo/text/code_points.h>
 
 #include <climits>
 #include <cstring>
@@ -16,14 +16,6 @@ namespace {
 
 using types::string16_t;
 using types::string8_t;
-using detail::ForEachCodePoint;
-using detail::IsHighSurrogate;
-using detail::PutUtf16;
-using detail::PutUtf8;
-using detail::Utf16Length;
-using detail::Utf8Length;
-
-constexpr std::uint32_t kMaxCodePoint = 0x10FFFF;
 
 // Sizes a fresh result once. A length error while growing counts as running out of memory.
 template <class S>

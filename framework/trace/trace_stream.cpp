@@ -1,6 +1,7 @@
 #include <uvo/trace.h>
 
-#include "../text/code_points.h"
+#include <uvo/text/code_points.h>
+#include <uvo/text/hex.h>
 
 #include <algorithm>
 #include <climits>
@@ -13,7 +14,7 @@ namespace detail {
 
 namespace {
 
-namespace utf = ::uvo::text::detail;
+namespace utf = ::uvo::text;
 
 NullTracer g_nullTracer;
 
@@ -21,8 +22,6 @@ constexpr std::uint32_t kEnlargeLevel = 1000;
 constexpr std::uint64_t kFirstBufferSize = 512;
 
 // The table of the flag-driven insertions; the explicit-options ones use the 39-entry one.
-constexpr char kHexDigits[] = "0123456789abcdef";
-
 constexpr char kNull[] = "(null)";
 
 // Number of characters `value` takes in `base` (>= 2), written backwards into `end`.
@@ -107,7 +106,7 @@ void insert_uint_flags(TraceStream2& s, UInt value, std::uint8_t base, const cha
         base = 10;
     char digits[std::numeric_limits<UInt>::digits];
     char* const end = digits + sizeof digits;
-    const char* first = format_digits(value, base, kHexDigits, end);
+    const char* first = format_digits(value, base, text::kHexDigits, end);
     stream_insert(s, prefix ? prefix : "", prefix ? prefixLength : 0, first, static_cast<std::uint64_t>(end - first));
 }
 

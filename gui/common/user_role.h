@@ -2,6 +2,8 @@
 // The user's role for the product, as QML sees it ("UserRoles" of "zq.qt.userRoles").
 // The values are single bits: views compare them and also test them as bits.
 
+#include <types/product_constants.h>
+
 #include <QObject>
 
 namespace qmx {
@@ -12,10 +14,10 @@ class UserRole {
 
 public:
     enum Type {
-        None = 0,
-        Admin = 1,
-        User = 2,
-        Auditor = 4,
+        None = qmx::role_bits::kNone,
+        Admin = qmx::role_bits::kAdmin,
+        User = qmx::role_bits::kUser,
+        Auditor = qmx::role_bits::kAuditor,
     };
     Q_ENUM(Type)
 

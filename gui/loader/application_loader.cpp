@@ -3,10 +3,10 @@
 #include <app_core/loader/object_factory.h>
 
 #include <qmx_common/process_tools.h>
-#include <qmx_common/product_paths.h>
 #include <qmx_common/scoped_service_manager_initializer.h>
 
 #include <types/app_settings.h>
+#include <types/product_constants.h>
 
 #include <uvo/posix/result.h>
 #include <uvo/text/cast.h>
@@ -29,13 +29,12 @@ namespace {
 constexpr std::uint32_t kTextSinkTag = 0x50BCFEFBu;
 constexpr char kLineFormat[] = "%Y.%m.%d %X\t%I\t%p\t";
 constexpr char kDumpNamePattern[] = "%exe_%version_%d_%p.dmp";
-constexpr char kVersion[] = "3.3.99.50";
 constexpr std::uint64_t kBytesPerMegabyte = 1048576;
 
 const uvo::types::string16_t& TracerModulePath()
 {
     static const uvo::types::string16_t path = qmx::service_manager_paths::BuildModulePath(
-        uvo::types::string16_t(paths::kLibraryDirectory16), uvo::types::string16_t(paths::kTracerModule));
+        uvo::types::string16_t(paths::kLibraryDirectory16), uvo::types::string16_t(paths::kServicesModule));
     return path;
 }
 
@@ -160,7 +159,7 @@ void MakeDumpSettings(app_core::loader::DumpSettings& settings, const std::strin
 
     std::string pattern(kDumpNamePattern);
     boost::algorithm::replace_all(pattern, "%exe", exeName);
-    boost::algorithm::replace_all(pattern, "%version", kVersion);
+    boost::algorithm::replace_all(pattern, "%version", qmx::product::kVersion);
 
     settings.DumpDirectory = uvo::types::string8_t(commonDumpsDirectory.c_str());
     settings.NamePattern = uvo::types::string8_t(pattern.c_str());

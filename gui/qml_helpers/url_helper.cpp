@@ -2,6 +2,8 @@
 
 #include <gui/vrek_gui.h>
 
+#include <types/product_constants.h>
+
 #include <uvo/rtl/error_handling.h>
 
 #include <QByteArray>
@@ -18,7 +20,6 @@ namespace {
 constexpr char kRedirectHost[] = "https://go.morvantis.com";
 constexpr char kLinkTemplate[] = "https://go.morvantis.com/?hl=%1&version=%2&pid=%3&link=%4";
 constexpr char kProductId[] = "ZOLM";
-constexpr char kLinkVersion[] = "3.3.99";
 constexpr char kFontconfigFile[] = "FONTCONFIG_FILE";
 
 // Taken once: the language is chosen before the first page exists and never changes.
@@ -41,7 +42,7 @@ QString BuildInterceptorLink(const QString& linkName, const QString& language)
 {
     // One pass: placeholder-like text inside the arguments stays as it is.
     return QString::fromLatin1(kLinkTemplate)
-        .arg(language, QString::fromLatin1(kLinkVersion), QString::fromLatin1(kProductId), linkName);
+        .arg(language, QString::fromLatin1(qmx::product::kLinkVersion), QString::fromLatin1(kProductId), linkName);
 }
 
 } // namespace detail

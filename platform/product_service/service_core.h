@@ -9,6 +9,7 @@
 
 #include <types/app_info.h>
 #include <types/event.h>
+#include <types/product_constants.h>
 #include <types/services/event_subscriber.h>
 
 #include <uvo/result.h>
@@ -29,12 +30,7 @@
 
 namespace product_service {
 
-namespace role {
-constexpr std::uint32_t kNone = 0;
-constexpr std::uint32_t kAdmin = 1;
-constexpr std::uint32_t kUser = 2;
-constexpr std::uint32_t kAuditor = 4;
-} // namespace role
+namespace role = qmx::role_bits;
 
 struct ClientIdentity {
     uid_t uid = static_cast<uid_t>(-1);

@@ -7,6 +7,8 @@ MainPageFrame {
     id: page
 
     interactive: false
+    // Which reason the page gives, by name (the page stack prints it).
+    readonly property string pageState: serviceConnection.isConnectedToProduct ? "no-access" : "unavailable"
     panelPicture: "infotab-critical"
     statusPicture: "status-critical"
 

@@ -11,26 +11,26 @@ trap stop_started EXIT
 start_xvfb
 
 start_gui
-wait_for_page unavailable 15 01-no-service >/dev/null || fail "no service: the no-connection page did not show"
+wait_for_page NoConnection/unavailable 15 01-no-service >/dev/null || fail "no service: the no-connection page did not show"
 echo "no service: unavailable"
 
 role0=$(scenario_with_role 0)
 start_service "$role0"
-wait_for_page no-access 5 02-role-0 >/dev/null || fail "role 0: the no-access page did not show"
+wait_for_page NoConnection/no-access 5 02-role-0 >/dev/null || fail "role 0: the no-access page did not show"
 echo "role 0: no access"
 stop_service
-wait_for_page unavailable 5 03-role-0-stopped >/dev/null || fail "role 0 stopped: not back to the no-connection page"
+wait_for_page NoConnection/unavailable 5 03-role-0-stopped >/dev/null || fail "role 0 stopped: not back to the no-connection page"
 
 start_service "$ZOLM_DEMO_SCENARIO"
-wait_for_page main 5 04-role-1 >/dev/null || fail "role 1: the main page did not show"
+wait_for_page MainWindow 5 04-role-1 >/dev/null || fail "role 1: the main page did not show"
 echo "role 1: main page"
 
 stop_service
-seconds=$(wait_for_page unavailable 2 05-service-stopped) || fail "service stopped: no-connection page not within 2 s"
+seconds=$(wait_for_page NoConnection/unavailable 2 05-service-stopped) || fail "service stopped: no-connection page not within 2 s"
 echo "service stopped: no-connection page after ${seconds} s"
 
 start_service "$ZOLM_DEMO_SCENARIO"
-seconds=$(wait_for_page main 5 06-service-back) || fail "service back: the main page did not come back"
+seconds=$(wait_for_page MainWindow 5 06-service-back) || fail "service back: the main page did not come back"
 echo "service back: main page after ${seconds} s"
 
 kill -0 "$gui_pid" || fail "the program ended"

@@ -110,43 +110,46 @@ window_viewable() {
   xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable"
 }
 
-# Prints the page the window shows: "main", "unavailable", "no-access" or "unknown", and
-# saves the window as $ARTIFACTS/$1.png.
+# The page the program last said it shows: its name, with its state after a slash when it
+# has one ("MainWindow", "NoConnection/unavailable", "NoConnection/no-access"), or nothing.
+current_page() {
+  grep -a "page shown: " "$ARTIFACTS/zolm-gui.out" 2>/dev/null | tail -n 1 | sed 's/.*page shown: //'
+}
+
+# Saves the main window as $ARTIFACTS/$1.png and prints the page it shows; "none" when there
+# is no window, "hidden" when it is not shown (nothing is saved then).
 probe_page() {
-  local shot=$1 window id x y w h colour extent r g b
+  local shot=$1 window id x y w h
   window=$(main_window)
   [ -n "$window" ] || { echo none; return; }
   read -r id x y w h <<<"$window"
   window_viewable "$id" || { echo hidden; return; }
-  local out
-  out=$("$PROBE" "$ARTIFACTS/$shot.png" "$x" "$y" "$w" "$h" --at 20,132 --white-extent 250,266) || { echo unknown; return; }
-  colour=$(awk '/^at / { print $3 }' <<<"$out")
-  extent=$(awk '/^white-extent / { print $2 }' <<<"$out")
-  r=$((16#${colour:1:2})); g=$((16#${colour:3:2})); b=$((16#${colour:5:2}))
-  if [ "$g" -gt $((r + 60)) ]; then
-    echo main
-  elif [ "$r" -gt $((g + 60)) ]; then
-    # The no-access text is the longer of the two reasons (in Roboto about 340 pixels
-    # against 280).
-    if [ "$extent" -gt 310 ]; then echo no-access; elif [ "$extent" -gt 100 ]; then echo unavailable; else echo unknown; fi
-  else
-    echo unknown
-  fi
+  "$PROBE" "$ARTIFACTS/$shot.png" "$x" "$y" "$w" "$h" >/dev/null || true
+  local page
+  page=$(current_page)
+  echo "${page:-unknown}"
 }
 
-# Waits up to $2 seconds for page $1; saves the screenshot as $3. Prints the seconds taken.
+# Waits up to $2 seconds until the shown window's page is $1 (a name as current_page prints
+# it); saves the screenshot as $3. Prints the seconds taken.
 wait_for_page() {
-  local want=$1 limit=$2 shot=$3 start now page
+  local want=$1 limit=$2 shot=$3 start now window id rest
   start=$(date +%s.%N)
   while :; do
-    page=$(probe_page "$shot")
     now=$(date +%s.%N)
-    if [ "$page" = "$want" ]; then
-      awk -v a="$start" -v b="$now" 'BEGIN { printf "%.2f\n", b - a }'
-      return 0
+    if [ "$(current_page)" = "$want" ]; then
+      window=$(main_window)
+      read -r id rest <<<"$window"
+      if [ -n "$window" ] && window_viewable "$id"; then
+        awk -v a="$start" -v b="$now" 'BEGIN { printf "%.2f\n", b - a }'
+        # The page is in place; give the window one more frame before the picture.
+        sleep 0.2
+        probe_page "$shot" >/dev/null
+        return 0
+      fi
     fi
     if awk -v a="$start" -v b="$now" -v l="$limit" 'BEGIN { exit !(b - a > l) }'; then
-      echo "last seen: $page" >&2
+      echo "last seen: $(current_page)" >&2
       return 1
     fi
     sleep 0.1

@@ -1,4 +1,5 @@
 #include <uvo/text/cast.h>
+#include <uvo/text/code_points.h>
 #include <uvo/text/hex.h>
 
 #include <gtest/gtest.h>
@@ -276,6 +277,58 @@ TEST(HexTest, GuidReader)
         } catch (const std::runtime_error& e) {
             EXPECT_STREQ(e.what(), "Bad guid syntax") << guid;
         }
+    }
+}
+
+TEST(HexTest, WritesLowercasePairsHighNibbleFirst)
+{
+    const unsigned char bytes[] = {0x00, 0x0F, 0xA5, 0xF0, 0xFF};
+    EXPECT_EQ(text::ToHex(bytes, sizeof bytes), "000fa5f0ff");
+    EXPECT_EQ(text::ToHex(bytes, 0), "");
+    std::string out = "id:";
+    text::AppendHex(out, bytes + 2, 1);
+    EXPECT_EQ(out, "id:a5");
+}
+
+// The walker's reading of surrogates is what decides whether a text has a UTF-8 form.
+TEST(CodePointWalkerTest, PairsOnlyAHighSurrogateDirectlyFollowedByALowOne)
+{
+    const struct {
+        std::u16string text;
+        const char* walked;   // code points, "!" after a lone surrogate
+        bool wellFormed;
+    } cases[] = {
+        {u"", "", true},
+        {{u'a', 0xE9}, "61 e9", true},
+        {{0xD83D, 0xDE00}, "1f600", true},
+        {{0xD83D}, "d83d!", false},
+        {{0xDE00, 0xD83D}, "de00! d83d!", false},
+        {{0xD83D, 0xD83D, 0xDE00}, "d83d! 1f600", false},
+        {{u'x', 0xDBFF, 0xDFFF, u'y'}, "78 10ffff 79", true},
+    };
+    for (const auto& c : cases) {
+        std::string walked;
+        text::ForEachCodePoint(c.text.data(), c.text.size(), [&](std::uint32_t cp, bool lone) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%s%x%s", walked.empty() ? "" : " ", static_cast<unsigned>(cp), lone ? "!" : "");
+            walked += buf;
+        });
+        EXPECT_EQ(walked, c.walked);
+        EXPECT_EQ(text::IsWellFormedUtf16(c.text.data(), c.text.size()), c.wellFormed) << c.walked;
+    }
+}
+
+TEST(CodePointWalkerTest, WritersProduceTheLengthTheyAnnounce)
+{
+    for (const std::uint32_t cp : {0x0u, 0x7Fu, 0x80u, 0x7FFu, 0x800u, 0xFFFFu, 0x10000u, 0x10FFFFu}) {
+        char bytes[4];
+        char16_t units[2];
+        EXPECT_EQ(static_cast<std::size_t>(text::PutUtf8(bytes, cp) - bytes), text::Utf8Length(cp)) << cp;
+        EXPECT_EQ(static_cast<std::size_t>(text::PutUtf16(units, cp) - units), text::Utf16Length(cp)) << cp;
+        std::uint32_t back = units[0];
+        if (text::Utf16Length(cp) == 2)
+            back = text::CombineSurrogates(units[0], units[1]);
+        EXPECT_EQ(back, cp);
     }
 }
 

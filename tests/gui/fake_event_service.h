@@ -29,7 +29,7 @@ public:
     result_t QueryInterface(uvo::iid_t, void**) override { return uvo::errors::eNoInterface; }
     result_t GetInterface(uvo::iid_t iid, std::uint32_t, void** object) override
     {
-        if (iid == uvo::IAllocator::iid) {
+        if (iid == uvo::IAllocator::iid && hasAllocator) {
             allocator.AddRef();
             *object = static_cast<uvo::IAllocator*>(&allocator);
             return uvo::sOk;
@@ -52,6 +52,8 @@ public:
         return n;
     }
 
+    // Without it nothing can be created through this locator.
+    bool hasAllocator = true;
     uvo_test::CountingAllocator allocator;
     uvo_test::RecordingTracer tracer;
     std::atomic<std::uint32_t> refs{0};

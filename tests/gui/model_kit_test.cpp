@@ -230,30 +230,10 @@ TEST_F(ModelKitTest, FailingEntryPointsTraceAndAnswerTheirFallback)
     EXPECT_EQ(root.CountTraces("bool RecentEventsModel::removeFirst(): no rows", uvo::trace_level::error), 1u);
 }
 
-// A root locator that has a tracer but no allocator: the processor cannot be made.
-class NoAllocatorLocator final : public uvo::IServiceLocator {
-public:
-    explicit NoAllocatorLocator(uvo::ITracer* tracer) : m_tracer(tracer) {}
-    std::uint32_t AddRef() override { return 1; }
-    std::uint32_t Release() override { return 1; }
-    result_t QueryInterface(uvo::iid_t, void**) override { return uvo::errors::eNoInterface; }
-    result_t GetInterface(uvo::iid_t iid, std::uint32_t, void** object) override
-    {
-        if (iid != uvo::ITracer::iid)
-            return uvo::errors::eNoInterface;
-        m_tracer->AddRef();
-        *object = m_tracer;
-        return uvo::sOk;
-    }
-
-private:
-    uvo::ITracer* m_tracer;
-};
-
 TEST_F(ModelKitTest, WithoutAProcessorTheModelLivesOnWithoutEvents)
 {
-    NoAllocatorLocator noAllocator(&root.tracer);
-    RecentEventsModel m(&noAllocator, &remote, &root.tracer);
+    root.hasAllocator = false;
+    RecentEventsModel m(&root, &remote, &root.tracer);
     EXPECT_EQ(root.CountTraces("RecentEventsModelCannot create EventsProcessor instance", uvo::trace_level::error), 1u);
     EXPECT_EQ(m.Events().Processor(), nullptr);
     EXPECT_EQ(m.subscribeResult, 1) << "no subscription is tried";

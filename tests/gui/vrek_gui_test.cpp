@@ -37,16 +37,9 @@ qmx::loader::StartupData RussianStartup()
 [[maybe_unused]] ::testing::Environment* const g_environment =
     ::testing::AddGlobalTestEnvironment(new GuiAppEnvironment("vrek_gui_test", RussianStartup()));
 
-class RunTest : public ::testing::Test {
+class RunTest : public ::testing::Test, protected LoaderObjects {
 protected:
-    void SetUp() override
-    {
-        m_provider.transport = &m_transport;
-        m_locator.provider = &m_provider;
-        m_locator.tracer = &m_tracer;
-        m_loader.locator = &m_locator;
-        std::signal(SIGINT, SIG_DFL);
-    }
+    void SetUp() override { std::signal(SIGINT, SIG_DFL); }
     void TearDown() override
     {
         EXPECT_EQ(m_locator.Refs(), 0) << "the root locator is let go";
@@ -63,13 +56,6 @@ protected:
         ::sigaction(SIGINT, nullptr, &current);
         return current.sa_handler != SIG_DFL;
     }
-
-    uvo_test::RecordingTracer m_tracer;
-    Transport m_transport;
-    TransportProvider m_provider;
-    Locator m_locator;
-    Reporter m_reporter;
-    InfrastructureLoader m_loader;
 };
 
 TEST_F(RunTest, FailedStateReportEndsRunWithItsCode)

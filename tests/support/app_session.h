@@ -26,16 +26,9 @@
 
 namespace zolm_test {
 
-class AppSession {
+class AppSession : private LoaderObjects {
 public:
-    explicit AppSession(StandInService& service)
-    {
-        m_provider.transport = &m_transport;
-        m_locator.provider = &m_provider;
-        m_locator.tracer = &m_tracer;
-        m_locator.connectionFactory = service.Factory();
-        m_loader.locator = &m_locator;
-    }
+    explicit AppSession(StandInService& service) { m_locator.connectionFactory = service.Factory(); }
     ~AppSession()
     {
         // Run installs the program's signal dispositions; the next test starts clean.
@@ -57,14 +50,6 @@ public:
     }
 
     uvo_test::RecordingTracer& Tracer() noexcept { return m_tracer; }
-
-private:
-    uvo_test::RecordingTracer m_tracer;
-    Transport m_transport;
-    TransportProvider m_provider;
-    Locator m_locator;
-    Reporter m_reporter;
-    InfrastructureLoader m_loader;
 };
 
 } // namespace zolm_test

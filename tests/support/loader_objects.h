@@ -151,4 +151,26 @@ public:
     bool saveSettings = true, saveData = true;
 };
 
+// The loader's objects wired as Run expects them: the loader hands out the root locator,
+// which answers the transport provider (with its transport), the tracer and, once a test
+// sets it, a connection factory.
+struct LoaderObjects {
+    LoaderObjects()
+    {
+        m_provider.transport = &m_transport;
+        m_locator.provider = &m_provider;
+        m_locator.tracer = &m_tracer;
+        m_loader.locator = &m_locator;
+    }
+    LoaderObjects(const LoaderObjects&) = delete;
+    LoaderObjects& operator=(const LoaderObjects&) = delete;
+
+    uvo_test::RecordingTracer m_tracer;
+    Transport m_transport;
+    TransportProvider m_provider;
+    Locator m_locator;
+    Reporter m_reporter;
+    InfrastructureLoader m_loader;
+};
+
 } // namespace zolm_test

@@ -1,9 +1,10 @@
 #pragma once
-// Hexadecimal digit decoding and the GUID reader built on it.
+// Hexadecimal digits: writing them, reading them, and the GUID reader built on that.
 
 #include <uvo/result.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -11,6 +12,27 @@ namespace uvo {
 namespace text {
 
 using errors::eNonHexSymbol;
+
+// The one alphabet every hexadecimal text of the program is written with: lowercase.
+inline constexpr char kHexDigits[] = "0123456789abcdef";
+
+// Appends two digits for each byte, high nibble first.
+inline void AppendHex(std::string& out, const void* bytes, std::size_t size)
+{
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    for (std::size_t i = 0; i < size; ++i) {
+        out.push_back(kHexDigits[p[i] >> 4]);
+        out.push_back(kHexDigits[p[i] & 0x0F]);
+    }
+}
+
+inline std::string ToHex(const void* bytes, std::size_t size)
+{
+    std::string hex;
+    hex.reserve(size * 2);
+    AppendHex(hex, bytes, size);
+    return hex;
+}
 
 namespace detail {
 

@@ -6,6 +6,8 @@
 #include "service_core.h"
 #include "socket_service.h"
 
+#include <types/product_constants.h>
+
 #include <csignal>
 #include <cstring>
 #include <iostream>
@@ -15,8 +17,6 @@
 #include <signal.h>
 
 namespace {
-
-constexpr char kDefaultSocket[] = "/var/run/bl4control";
 
 int Usage()
 {
@@ -28,7 +28,7 @@ int Usage()
 
 int main(int argc, char** argv)
 {
-    std::string socketPath = kDefaultSocket;
+    std::string socketPath = qmx::paths::kServiceSocket;
     std::string scenarioPath;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];

@@ -1,5 +1,7 @@
 #include "codec/json_io.h"
 
+#include <uvo/text/hex.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -54,8 +56,6 @@ bool JsonParser::Parse(std::string_view text, Json::Value& value, std::string& e
 
 namespace {
 
-constexpr char kHex[] = "0123456789abcdef";
-
 void AppendString(std::string& out, const char* begin, const char* end)
 {
     out.push_back('"');
@@ -88,7 +88,7 @@ void AppendString(std::string& out, const char* begin, const char* end)
             break;
         default:
             if (c < 0x20) {
-                const char escaped[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+                const char escaped[] = {'\\', 'u', '0', '0', uvo::text::kHexDigits[c >> 4], uvo::text::kHexDigits[c & 0xF]};
                 out.append(escaped, sizeof escaped);
             } else {
                 out.push_back(static_cast<char>(c));

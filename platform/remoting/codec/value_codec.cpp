@@ -1,5 +1,8 @@
 #include "codec/value_codec.h"
 
+#include <uvo/text/code_points.h>
+#include <uvo/text/hex.h>
+
 #include <cstring>
 #include <limits>
 
@@ -14,19 +17,6 @@ namespace {
 [[noreturn]] void Fail(const char* what, const char* problem)
 {
     throw CodecError(std::string(what ? what : "value") + ": " + problem);
-}
-
-constexpr char kHexDigits[] = "0123456789abcdef";
-
-std::string ToHex(const unsigned char* bytes, std::size_t size)
-{
-    std::string hex;
-    hex.reserve(size * 2);
-    for (std::size_t i = 0; i < size; ++i) {
-        hex.push_back(kHexDigits[bytes[i] >> 4]);
-        hex.push_back(kHexDigits[bytes[i] & 0xF]);
-    }
-    return hex;
 }
 
 int HexValue(char c) noexcept
@@ -87,52 +77,23 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t& cp) noex
             return 0;
         cp = (cp << 6) | (b & 0x3F);
     }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+    if (cp < min || cp > uvo::text::kMaxCodePoint || uvo::text::IsSurrogate(cp))
         return 0;
     return n;
 }
 
 bool IsWellFormedUtf16(const types::string16_t& text) noexcept
 {
-    const std::size_t size = text.size();
-    for (std::size_t i = 0; i < size; ++i) {
-        const char16_t u = text[i];
-        if (u >= 0xD800 && u <= 0xDBFF) {
-            if (i + 1 >= size || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
-                return false;
-            ++i;
-        } else if (u >= 0xDC00 && u <= 0xDFFF) {
-            return false;
-        }
-    }
-    return true;
+    return uvo::text::IsWellFormedUtf16(text.data(), text.size());
 }
 
+// Only for well-formed text: a lone surrogate would be written as its own value.
 void AppendUtf8(std::string& out, const types::string16_t& text)
 {
-    const std::size_t size = text.size();
-    for (std::size_t i = 0; i < size; ++i) {
-        char32_t cp = text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        }
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
+    uvo::text::ForEachCodePoint(text.data(), text.size(), [&out](std::uint32_t cp, bool) {
+        char bytes[4];
+        out.append(bytes, static_cast<std::size_t>(uvo::text::PutUtf8(bytes, cp) - bytes));
+    });
 }
 
 std::string Utf16ToUtf8(const types::string16_t& text)
@@ -145,7 +106,7 @@ std::string Utf16ToUtf8(const types::string16_t& text)
 
 Json::Value EncodeBytes(const types::byte_sequence_t& bytes)
 {
-    return Json::Value(ToHex(bytes.data(), bytes.size()));
+    return Json::Value(uvo::text::ToHex(bytes.data(), bytes.size()));
 }
 
 types::byte_sequence_t DecodeBytes(const Json::Value& value, const char* what)
@@ -203,7 +164,7 @@ Json::Value EncodePayload(std::uint32_t kind, const void* p)
         return EncodeString16(*static_cast<const types::string16_t*>(p));
     case vk::Guid: {
         const auto* guid = static_cast<const types::guid_t*>(p);
-        return Json::Value(ToHex(guid->bytes, sizeof guid->bytes));
+        return Json::Value(uvo::text::ToHex(guid->bytes, sizeof guid->bytes));
     }
     case vk::Bytes:
         return EncodeBytes(*static_cast<const types::byte_sequence_t*>(p));
@@ -236,13 +197,8 @@ bool Utf8ToUtf16(std::string_view text, types::string16_t& out)
         if (n == 0)
             return false;
         i += n;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            result.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            result.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            result.push_back(static_cast<char16_t>(cp));
-        }
+        char16_t units[2];
+        result.append(std::u16string_view(units, static_cast<std::size_t>(uvo::text::PutUtf16(units, cp) - units)));
     }
     out = std::move(result);
     return true;
@@ -280,7 +236,7 @@ Json::Value EncodeString8(const types::string8_t& text)
     if (IsValidUtf8(text.view()))
         return Json::Value(text.data(), text.data() + text.size());
     Json::Value object(Json::objectValue);
-    object["hex"] = ToHex(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    object["hex"] = uvo::text::ToHex(text.data(), text.size());
     return object;
 }
 
@@ -366,13 +322,10 @@ const void* TravellingForm(const types::variant_t& value, std::uint32_t& kind)
     return payload;
 }
 
-void AppendHex(std::string& out, const unsigned char* bytes, std::size_t size)
+void AppendQuotedHex(std::string& out, const unsigned char* bytes, std::size_t size)
 {
     out.push_back('"');
-    for (std::size_t i = 0; i < size; ++i) {
-        out.push_back(kHexDigits[bytes[i] >> 4]);
-        out.push_back(kHexDigits[bytes[i] & 0xF]);
-    }
+    uvo::text::AppendHex(out, bytes, size);
     out.push_back('"');
 }
 
@@ -418,12 +371,12 @@ void AppendPayload(std::string& out, std::uint32_t kind, const void* p)
         break;
     case vk::Guid: {
         const auto* guid = static_cast<const types::guid_t*>(p);
-        AppendHex(out, guid->bytes, sizeof guid->bytes);
+        AppendQuotedHex(out, guid->bytes, sizeof guid->bytes);
         break;
     }
     case vk::Bytes: {
         const auto& bytes = *static_cast<const types::byte_sequence_t*>(p);
-        AppendHex(out, bytes.data(), bytes.size());
+        AppendQuotedHex(out, bytes.data(), bytes.size());
         break;
     }
     default:

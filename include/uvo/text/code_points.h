@@ -1,18 +1,21 @@
 #pragma once
-// Code point reading and writing shared by the text casts, the trace stream and the
-// exception texts, so that all of them agree on how surrogates are taken apart.
+// Walking UTF-16 text by code points and writing code points as UTF-8 or UTF-16: one
+// reading of surrogates for the framework's text casts, its trace stream and exception
+// texts, and for every other piece that takes UTF-16 apart.
 
 #include <cstddef>
 #include <cstdint>
 
 namespace uvo {
 namespace text {
-namespace detail {
 
-inline bool IsHighSurrogate(std::uint32_t u) noexcept { return u >= 0xD800 && u <= 0xDBFF; }
-inline bool IsLowSurrogate(std::uint32_t u) noexcept { return u >= 0xDC00 && u <= 0xDFFF; }
+inline constexpr std::uint32_t kMaxCodePoint = 0x10FFFF;
 
-inline std::uint32_t CombineSurrogates(std::uint32_t high, std::uint32_t low) noexcept
+constexpr bool IsHighSurrogate(std::uint32_t u) noexcept { return u >= 0xD800 && u <= 0xDBFF; }
+constexpr bool IsLowSurrogate(std::uint32_t u) noexcept { return u >= 0xDC00 && u <= 0xDFFF; }
+constexpr bool IsSurrogate(std::uint32_t u) noexcept { return u >= 0xD800 && u <= 0xDFFF; }
+
+constexpr std::uint32_t CombineSurrogates(std::uint32_t high, std::uint32_t low) noexcept
 {
     return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
 }
@@ -29,12 +32,20 @@ void ForEachCodePoint(const char16_t* text, std::size_t length, Fn&& fn)
             fn(CombineSurrogates(u, text[i + 1]), false);
             ++i;
         } else {
-            fn(u, IsHighSurrogate(u) || IsLowSurrogate(u));
+            fn(u, IsSurrogate(u));
         }
     }
 }
 
-inline std::size_t Utf8Length(std::uint32_t cp) noexcept
+// Every surrogate paired: the text has a UTF-8 form.
+inline bool IsWellFormedUtf16(const char16_t* text, std::size_t length) noexcept
+{
+    bool wellFormed = true;
+    ForEachCodePoint(text, length, [&](std::uint32_t, bool lone) noexcept { wellFormed = wellFormed && !lone; });
+    return wellFormed;
+}
+
+constexpr std::size_t Utf8Length(std::uint32_t cp) noexcept
 {
     if (cp < 0x80)
         return 1;
@@ -45,6 +56,7 @@ inline std::size_t Utf8Length(std::uint32_t cp) noexcept
     return 4;
 }
 
+// Writes Utf8Length(cp) bytes; returns the position after them.
 inline char* PutUtf8(char* out, std::uint32_t cp) noexcept
 {
     if (cp < 0x80) {
@@ -65,8 +77,9 @@ inline char* PutUtf8(char* out, std::uint32_t cp) noexcept
     return out;
 }
 
-inline std::size_t Utf16Length(std::uint32_t cp) noexcept { return cp > 0xFFFF ? 2 : 1; }
+constexpr std::size_t Utf16Length(std::uint32_t cp) noexcept { return cp > 0xFFFF ? 2 : 1; }
 
+// Writes Utf16Length(cp) units; returns the position after them.
 inline char16_t* PutUtf16(char16_t* out, std::uint32_t cp) noexcept
 {
     if (cp <= 0xFFFF) {
@@ -78,6 +91,5 @@ inline char16_t* PutUtf16(char16_t* out, std::uint32_t cp) noexcept
     return out;
 }
 
-} // namespace detail
 } // namespace text
 } // namespace uvo
