@@ -40,10 +40,10 @@ kill -0 "$gui_pid" || fail "the program ended"
 read -r _ wx wy ww wh <<<"$(main_window)"
 "$PROBE" --pointer-to $((wx + ww / 4)) $((wy + wh * 7 / 10))
 sleep 0.5
-wait_for_page main 5 07-pointer-left >/dev/null || fail "pointer on the left tile: no main page"
+wait_for_page MainWindow 5 07-pointer-left >/dev/null || fail "pointer on the left tile: no main page"
 "$PROBE" --pointer-to $((wx + ww * 3 / 4)) $((wy + wh * 7 / 10))
 sleep 0.5
-wait_for_page main 5 08-pointer-right >/dev/null || fail "pointer on the right tile: no main page"
+wait_for_page MainWindow 5 08-pointer-right >/dev/null || fail "pointer on the right tile: no main page"
 cmp -s "$ARTIFACTS/07-pointer-left.png" "$ARTIFACTS/08-pointer-right.png" ||
   fail "the shots differ with the pointer's place (07-pointer-left.png, 08-pointer-right.png)"
 echo "pointer kept off the shots"
