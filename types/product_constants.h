@@ -49,6 +49,24 @@ constexpr char kAgreementsFile[] = "/var/opt/morvantis/zolm/common/agreements.in
 constexpr char kMachineIdFile[] = "/var/opt/morvantis/zolm/common/pcid";
 constexpr char kEventsDatabaseFile[] = "/var/opt/morvantis/zolm/private/storage/events.db";
 
+// Installation and upgrade state, the container marker, the management agent.
+constexpr char kInstallCurrentLink[] = "/var/opt/morvantis/zolm/install-current";
+constexpr char kInstallPreviousLink[] = "/var/opt/morvantis/zolm/install-previous";
+constexpr char kInstallUpgradeLink[] = "/var/opt/morvantis/zolm/install-upgrade";
+constexpr char kInstallFailedLink[] = "/var/opt/morvantis/zolm/install-failed";
+constexpr char kUpgradeDescriptionFile[] = "/var/opt/morvantis/zolm/upgrade.ini";
+constexpr char kContainerMarker[] = "/var/opt/morvantis/zolm/private/.containerenv";
+constexpr char kManagementAgentPidFile[] = "/var/run/trovagel.pid";
+
+// Executables of the product and of the maker's agents and shell component.
+constexpr char kProductMainExecutable[] = "/opt/morvantis/zolm/libexec/zolm";
+constexpr char kProductControlExecutable[] = "/opt/morvantis/zolm/bin/zolm-control";
+constexpr char kEndpointAgentExecutable[] = "/opt/morvantis/sumbrex/sbin/toqu";
+constexpr char kShellComponentExecutable[] = "/opt/morvantis/bromtal/bin/bromtal";
+constexpr char kShellProbeExecutable[] = "/opt/morvantis/bromtal/bin/lindar_probe";
+constexpr char kShellRunnerExecutable[] = "/opt/morvantis/bromtal/bin/vomlet_runner";
+constexpr char kManagementAgentExecutable[] = "/opt/morvantis/trovagel64/sbin/trovagel";
+
 // Per-user lock file: prefix, decimal user id, suffix.
 constexpr char kPidFilePrefix[] = "/tmp/.zolm-gui-";
 constexpr char kPidFileSuffix[] = ".pid";
