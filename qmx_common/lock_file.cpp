@@ -86,7 +86,7 @@ LockFile::LockFile(const std::string& path, bool allowLocked) : m_path(path)
     if (!allowLocked && !locked)
         ThrowFailure(kAlreadyRunningLine, uvo::errors::eAlreadyDone, "Another instance of this program is already running");
 
-    m_fd = fd.release();
+    m_fd = std::move(fd);
     m_locked = locked;
 }
 
@@ -94,10 +94,8 @@ LockFile::~LockFile()
 {
     if (m_locked) {
         ::unlink(m_path.c_str());
-        ::flock(m_fd, LOCK_UN);
+        ::flock(m_fd.get(), LOCK_UN);
     }
-    if (m_fd >= 0)
-        ::close(m_fd);
 }
 
 void LockFile::ReadFirstLine(std::string& line) const
@@ -132,9 +130,9 @@ PidFile::PidFile(const std::string& path, bool allowLocked) : LockFile(path, all
         return;
     char text[32];
     const int length = std::snprintf(text, sizeof(text), "%d", static_cast<int>(::getpid()));
-    if (::ftruncate(m_fd, 0) != 0 || !uvo::posix::WriteAll(m_fd, text, static_cast<size_t>(length)))
+    if (::ftruncate(m_fd.get(), 0) != 0 || !uvo::posix::WriteAll(m_fd.get(), text, static_cast<size_t>(length)))
         ThrowFailure(kWritePidLine, uvo::errors::eUnspecified, "Failed to write to " + m_path);
-    ::fdatasync(m_fd);
+    ::fdatasync(m_fd.get());
 }
 
 int PidFile::ReadPid() const
