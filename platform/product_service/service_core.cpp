@@ -26,43 +26,14 @@ std::shared_ptr<ServiceCore> ServiceCore::Create(ServiceState state)
     return core;
 }
 
-ServiceCore::ServiceCore(ServiceState state) : m_state(std::move(state)) {}
+ServiceCore::ServiceCore(ServiceState state)
+    : m_appInfo(std::move(state.appInfo)), m_policy(std::move(state.policy)), m_roles(std::move(state.roles))
+{
+}
 
 ServiceCore::~ServiceCore()
 {
     Stop();
-}
-
-void ServiceCore::SetDefaultRole(std::uint32_t role)
-{
-    std::lock_guard<std::mutex> lock(m_stateMutex);
-    m_state.defaultRole = role;
-}
-
-void ServiceCore::SetRoleFor(uid_t uid, std::uint32_t role)
-{
-    std::lock_guard<std::mutex> lock(m_stateMutex);
-    m_state.roles[uid] = role;
-}
-
-void ServiceCore::SetPolicy(bool inForce, std::uint32_t policyType)
-{
-    std::lock_guard<std::mutex> lock(m_stateMutex);
-    m_state.policyInForce = inForce;
-    m_state.policyType = policyType;
-}
-
-void ServiceCore::SetTaskManagementRights(bool local, bool group)
-{
-    std::lock_guard<std::mutex> lock(m_stateMutex);
-    m_state.allowUserManageLocalTasks = local;
-    m_state.allowUserManageGroupTasks = group;
-}
-
-void ServiceCore::SetAppInfo(const qmx::AppInfo& info)
-{
-    std::lock_guard<std::mutex> lock(m_stateMutex);
-    m_state.appInfo = info;
 }
 
 std::uint64_t ServiceCore::PushEvent(qmx::Event event)
@@ -88,14 +59,24 @@ std::uint64_t ServiceCore::PushEvent(qmx::Event event)
 
 void ServiceCore::FailNextCall(const std::string& operation, result_t code)
 {
+    FailNextCall(0, operation, code);
+}
+
+void ServiceCore::FailNextCall(uvo::iid_t iid, const std::string& operation, result_t code)
+{
     std::lock_guard<std::mutex> lock(m_stateMutex);
-    m_failures[operation].push_back(code);
+    m_failures[{iid, operation}].push_back(code);
 }
 
 void ServiceCore::HoldNextCall(const std::string& operation)
 {
+    HoldNextCall(0, operation);
+}
+
+void ServiceCore::HoldNextCall(uvo::iid_t iid, const std::string& operation)
+{
     std::lock_guard<std::mutex> lock(m_stateMutex);
-    ++m_holds[operation];
+    ++m_holds[{iid, operation}];
 }
 
 void ServiceCore::ReleaseHeldCalls()
@@ -163,13 +144,32 @@ result_t ServiceCore::OpenSession(const ClientIdentity& client, uvo::IServiceLoc
     return ServiceSession::Create(shared_from_this(), client, session);
 }
 
-result_t ServiceCore::EnterCall(const char* operation)
+namespace {
+
+// The entry for this interface's operation, else the one for the operation of any interface.
+template <class Map, class Usable>
+typename Map::iterator FindCallEntry(Map& entries, uvo::iid_t iid, const char* operation, Usable&& usable)
+{
+    if (entries.empty())
+        return entries.end();
+    const std::string name(operation);
+    for (const uvo::iid_t key : {iid, uvo::iid_t(0)}) {
+        auto it = entries.find({key, name});
+        if (it != entries.end() && usable(it->second))
+            return it;
+    }
+    return entries.end();
+}
+
+} // namespace
+
+result_t ServiceCore::EnterCall(uvo::iid_t iid, const char* operation)
 {
     std::unique_lock<std::mutex> lock(m_stateMutex);
     if (m_stopped)
         return ServiceGoneResult();
-    auto hold = m_holds.find(operation);
-    if (hold != m_holds.end() && hold->second > 0) {
+    auto hold = FindCallEntry(m_holds, iid, operation, [](int count) { return count > 0; });
+    if (hold != m_holds.end()) {
         --hold->second;
         const std::uint64_t generation = m_holdGeneration;
         ++m_heldWaiting;
@@ -179,26 +179,14 @@ result_t ServiceCore::EnterCall(const char* operation)
         if (m_stopped)
             return ServiceGoneResult();
     }
-    auto failure = m_failures.find(operation);
-    if (failure != m_failures.end() && !failure->second.empty()) {
+    auto failure =
+        FindCallEntry(m_failures, iid, operation, [](const std::deque<result_t>& codes) { return !codes.empty(); });
+    if (failure != m_failures.end()) {
         const result_t code = failure->second.front();
         failure->second.pop_front();
         return code;
     }
     return uvo::sOk;
-}
-
-std::uint32_t ServiceCore::RoleOf(uid_t uid) const
-{
-    std::lock_guard<std::mutex> lock(m_stateMutex);
-    auto it = m_state.roles.find(uid);
-    return it != m_state.roles.end() ? it->second : m_state.defaultRole;
-}
-
-ServiceState ServiceCore::Snapshot() const
-{
-    std::lock_guard<std::mutex> lock(m_stateMutex);
-    return m_state;
 }
 
 bool ServiceCore::Subscription::Accepts(std::uint32_t type) const noexcept

@@ -7,9 +7,11 @@
 // core, never from inside a call. The control operations (role, policy, events, failure
 // injection, stop) are what tests and the daemon's scenario steer it with.
 
-#include <types/app_info.h>
+#include "stores/app_info_store.h"
+#include "stores/policy_store.h"
+#include "stores/role_store.h"
+
 #include <types/event.h>
-#include <types/product_constants.h>
 #include <types/services/event_subscriber.h>
 
 #include <uvo/result.h>
@@ -26,34 +28,23 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace product_service {
-
-namespace role = qmx::role_bits;
 
 struct ClientIdentity {
     uid_t uid = static_cast<uid_t>(-1);
     pid_t pid = 0;
 };
 
-struct TaskRights {
-    bool canStart = true;
-    bool canStop = true;
-};
-
+// The starting state of every area (alphabetical); the scenario file fills it.
 struct ServiceState {
-    std::uint32_t defaultRole = role::kAdmin;
-    std::map<uid_t, std::uint32_t> roles;
-    bool policyInForce = false;
-    std::uint32_t policyType = 0;
-    std::vector<std::string> policyTexts;
-    bool allowUserManageLocalTasks = true;
-    bool allowUserManageGroupTasks = true;
-    std::map<std::u16string, TaskRights> taskRights;   // tasks not listed may be started and stopped
     qmx::AppInfo appInfo;
     // Pushed once the service is up.
     std::vector<qmx::Event> initialEvents;
+    PolicyState policy;
+    RoleState roles;
 };
 
 // The result of every call once the service has stopped: what a client sees of a
@@ -67,21 +58,23 @@ public:
     ServiceCore(const ServiceCore&) = delete;
     ServiceCore& operator=(const ServiceCore&) = delete;
 
+    // --- the areas, each steered through its own store (alphabetical) -------------------
+    AppInfoStore& appInfo() noexcept { return m_appInfo; }
+    PolicyStore& policy() noexcept { return m_policy; }
+    RoleStore& roles() noexcept { return m_roles; }
+
     // --- control ------------------------------------------------------------------------
-    void SetDefaultRole(std::uint32_t role);
-    void SetRoleFor(uid_t uid, std::uint32_t role);
-    void SetPolicy(bool inForce, std::uint32_t policyType);
-    void SetTaskManagementRights(bool local, bool group);
-    void SetAppInfo(const qmx::AppInfo& info);
     // Queues the event for the subscribers; an id of 0 is replaced by the next free one.
     // Returns the event's id.
     std::uint64_t PushEvent(qmx::Event event);
     // The next call of `operation` (its name, such as "GetCurrentUserRole") fails with
-    // `code` instead of running.
+    // `code` instead of running; with `iid`, only that interface's operation of the name.
     void FailNextCall(const std::string& operation, result_t code);
+    void FailNextCall(uvo::iid_t iid, const std::string& operation, result_t code);
     // The next call of `operation` waits until ReleaseHeldCalls or Stop; a stop makes it
     // fail as a call to a vanished service does.
     void HoldNextCall(const std::string& operation);
+    void HoldNextCall(uvo::iid_t iid, const std::string& operation);
     void ReleaseHeldCalls();
     // True once a held call is waiting.
     bool WaitForHeldCall(std::uint32_t timeoutMs);
@@ -93,9 +86,7 @@ public:
     // --- for the interface objects and the transports -----------------------------------
     result_t OpenSession(const ClientIdentity& client, uvo::IServiceLocator** session);
     // Every operation starts here: the stop, an injected failure or a hold apply.
-    result_t EnterCall(const char* operation);
-    std::uint32_t RoleOf(uid_t uid) const;
-    ServiceState Snapshot() const;
+    result_t EnterCall(uvo::iid_t iid, const char* operation);
     result_t Subscribe(qmx::IRemoteEventsReceiver* receiver, const qmx::EventFilter& filter);
     result_t Unsubscribe(qmx::IRemoteEventsReceiver* receiver);
 
@@ -109,13 +100,20 @@ private:
         bool Accepts(std::uint32_t type) const noexcept;
     };
 
+    // Injected failures and holds by interface and operation; interface 0: any.
+    using CallKey = std::pair<uvo::iid_t, std::string>;
+
     explicit ServiceCore(ServiceState state);
     void PublisherLoop() noexcept;
 
+    AppInfoStore m_appInfo;
+    PolicyStore m_policy;
+    RoleStore m_roles;
+
+    // The calls' gate: stop, injected failures, holds.
     mutable std::mutex m_stateMutex;
-    ServiceState m_state;
-    std::map<std::string, std::deque<result_t>> m_failures;
-    std::map<std::string, int> m_holds;
+    std::map<CallKey, std::deque<result_t>> m_failures;
+    std::map<CallKey, int> m_holds;
     int m_heldWaiting = 0;
     std::uint64_t m_holdGeneration = 0;
     std::condition_variable m_holdChanged;

@@ -17,13 +17,14 @@ struct InterfaceEntry {
     result_t (*create)(ServiceSession& session, void** object);
 };
 
-// What the service offers. A new interface gets its creator and one line here.
+// What the service offers. A new interface gets its creator and one line here
+// (alphabetical); the remoting carries it once it also has a binding.
 constexpr InterfaceEntry kInterfaces[] = {
-    {qmx::IProductInfoProvider::iid, &CreateProductInfoProvider},
-    {qmx::IEventSubscriber::iid, &CreateEventSubscriber},
-    {qmx::IPolicyProvider::iid, &CreatePolicyProvider},
-    {qmx::IPolicyManager::iid, &CreatePolicyManager},
     {qmx::IAppInfoProvider::iid, &CreateAppInfoProvider},
+    {qmx::IEventSubscriber::iid, &CreateEventSubscriber},
+    {qmx::IPolicyManager::iid, &CreatePolicyManager},
+    {qmx::IPolicyProvider::iid, &CreatePolicyProvider},
+    {qmx::IProductInfoProvider::iid, &CreateProductInfoProvider},
 };
 
 } // namespace
@@ -78,14 +79,14 @@ void ServiceSession::Close()
         m_core->Unsubscribe(receiver);
 }
 
-result_t ServiceSession::EnterCall(const char* operation)
+result_t ServiceSession::EnterCall(uvo::iid_t iid, const char* operation)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_closed)
             return ServiceGoneResult();
     }
-    return m_core->EnterCall(operation);
+    return m_core->EnterCall(iid, operation);
 }
 
 result_t ServiceSession::Subscribe(qmx::IRemoteEventsReceiver* receiver, const qmx::EventFilter& filter)

@@ -26,7 +26,7 @@ public:
     // For the interface objects.
     ServiceCore& core() const noexcept { return *m_core; }
     const ClientIdentity& client() const noexcept { return m_client; }
-    result_t EnterCall(const char* operation);
+    result_t EnterCall(uvo::iid_t iid, const char* operation);
     result_t Subscribe(qmx::IRemoteEventsReceiver* receiver, const qmx::EventFilter& filter);
     result_t Unsubscribe(qmx::IRemoteEventsReceiver* receiver);
 
@@ -44,11 +44,11 @@ private:
     std::vector<qmx::IRemoteEventsReceiver*> m_receivers;
 };
 
-// The interface objects, one creator per interface (service_interfaces.cpp).
-result_t CreateProductInfoProvider(ServiceSession& session, void** object);
-result_t CreateEventSubscriber(ServiceSession& session, void** object);
-result_t CreatePolicyProvider(ServiceSession& session, void** object);
-result_t CreatePolicyManager(ServiceSession& session, void** object);
+// The interface objects, one creator per interface, each in objects/ (alphabetical).
 result_t CreateAppInfoProvider(ServiceSession& session, void** object);
+result_t CreateEventSubscriber(ServiceSession& session, void** object);
+result_t CreatePolicyManager(ServiceSession& session, void** object);
+result_t CreatePolicyProvider(ServiceSession& session, void** object);
+result_t CreateProductInfoProvider(ServiceSession& session, void** object);
 
 } // namespace product_service

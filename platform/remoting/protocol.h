@@ -28,7 +28,9 @@ constexpr char kSubscription[] = "s";
 constexpr char kEventBody[] = "e";
 constexpr char kMessage[] = "m";
 
-// Arguments of the subscription calls.
+// The subscription calls, which the channel makes itself, and their arguments.
+constexpr char kSubscribe[] = "Subscribe";
+constexpr char kUnsubscribe[] = "Unsubscribe";
 constexpr char kReceiverName[] = "name";
 constexpr char kFilter[] = "filter";
 constexpr char kDetails[] = "details";

@@ -39,7 +39,7 @@ protected:
 
 TEST_F(PolicyQueriesTest, PolicyInForceTellsItsKind)
 {
-    m_core->SetPolicy(true, 1);
+    m_core->policy().SetPolicy(true, 1);
     InEventLoop([] {
         EXPECT_TRUE(qmx::gui::policy::IsUnderPolicy());
         EXPECT_TRUE(qmx::gui::policy::IsWUNUnderPolicy());
@@ -54,11 +54,11 @@ TEST_F(PolicyQueriesTest, PolicyInForceTellsItsKind)
 
 TEST_F(PolicyQueriesTest, AnswerOtherThanZeroMeansNoPolicy)
 {
-    m_core->SetPolicy(false, 7);
+    m_core->policy().SetPolicy(false, 7);
     InEventLoop([this] {
         EXPECT_FALSE(qmx::gui::policy::IsUnderPolicy());
         EXPECT_EQ(qmx::gui::policy::GetPolicyType(), 0u);
-        m_core->SetPolicy(true, 7);
+        m_core->policy().SetPolicy(true, 7);
         m_core->FailNextCall("GetPolicy", kServiceFailure);
         EXPECT_EQ(qmx::gui::policy::GetPolicyType(), 0u) << "a failed call gives no kind";
         m_core->FailNextCall("GetPolicy", kServiceFailure);
@@ -69,7 +69,7 @@ TEST_F(PolicyQueriesTest, AnswerOtherThanZeroMeansNoPolicy)
 
 TEST_F(PolicyQueriesTest, TaskManagementRightsComeFromTheService)
 {
-    m_core->SetTaskManagementRights(false, true);
+    m_core->policy().SetTaskManagementRights(false, true);
     InEventLoop([this] {
         bool local = true, group = false;
         EXPECT_EQ(qmx::gui::policy::IsUserManageTasksAllowed(local, group), 0);

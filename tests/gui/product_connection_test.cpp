@@ -138,7 +138,7 @@ protected:
     void StartService(std::uint32_t role)
     {
         product_service::ServiceState state;
-        state.defaultRole = role;
+        state.roles.defaultRole = role;
         core = product_service::ServiceCore::Create(state);
         uvo::IRemoteConnectionFactory* factory = nullptr;
         ASSERT_EQ(product_service::CreateInProcessConnectionFactory(core, &factory), uvo::sOk);
@@ -186,7 +186,7 @@ TEST_F(ProductConnectionTest, EstablishedConnectionAnnouncesTheConnectionBeforeT
                               RoleCase{UserRole::Auditor, {"connected=1", "role=4"}, 0}}) {
         SCOPED_TRACE(c.role);
         local.tracer.Clear();
-        core->SetDefaultRole(c.role);
+        core->roles().SetDefaultRole(c.role);
         auto connection = Make();
         Notifications notifications(*connection);
         QSignalSpy spy(connection.get(), &ProductConnection::isConnectedToProductChanged);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -74,6 +75,40 @@ TEST(ValueCodec, EveryTravellingKindComesBackUnchanged)
         EXPECT_EQ(codec::WriteJson(codec::EncodeVariant(back)), codec::WriteJson(codec::EncodeVariant(value)))
             << "kind " << value.kind();
     }
+}
+
+// One kind of the table, with a zero payload: the value and a reference to it are written
+// alike directly and through the tree, and come back as the kind itself.
+template <std::uint32_t Kind>
+void ExpectKindTravels()
+{
+    uvo::types::variant_kind_type_t<Kind> payload{};
+    variant_t value;
+    value.emplace<Kind>(payload);
+    const variant_t reference = variant_t::reference_to<Kind>(payload);
+    const variant_t* const forms[] = {&value, &reference};
+    for (const variant_t* v : forms) {
+        std::string direct;
+        codec::AppendVariant(direct, *v);
+        const std::string tree = codec::WriteJson(codec::EncodeVariant(*v));
+        EXPECT_EQ(direct, tree) << "kind " << v->kind();
+        const variant_t back = codec::DecodeVariant(Parse(tree), "value");
+        EXPECT_EQ(back.kind(), Kind) << "kind " << v->kind();
+        EXPECT_EQ(codec::WriteJson(codec::EncodeVariant(back)), tree) << "kind " << v->kind();
+    }
+}
+
+template <std::uint32_t... Kinds>
+void ExpectKindsTravel(std::integer_sequence<std::uint32_t, Kinds...>)
+{
+    (ExpectKindTravels<Kinds>(), ...);
+}
+
+TEST(ValueCodec, EveryKindAndItsReferenceTravelAlikeInBothEncoders)
+{
+    ExpectKindsTravel(std::integer_sequence<std::uint32_t, vk::Bool, vk::Int8, vk::Int16, vk::Int32, vk::Int64,
+                                            vk::UInt8, vk::UInt16, vk::UInt32, vk::UInt64, vk::Double,
+                                            vk::DateTime, vk::String8, vk::String16, vk::Guid, vk::Bytes>());
 }
 
 TEST(ValueCodec, UnpairedSurrogateTravelsAsUnits)

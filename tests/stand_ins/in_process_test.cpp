@@ -2,12 +2,14 @@
 
 #include "stand_in_support.h"
 
+#include "bindings/binding.h"
 #include "in_process_connection.h"
 #include "service_core.h"
 
 #include <types/services/event_subscriber.h>
 #include <types/services/policy_provider.h>
 #include <types/services/product_info_provider.h>
+#include <types/services/service_ids.h>
 
 #include <gtest/gtest.h>
 
@@ -36,8 +38,8 @@ protected:
 
 TEST_F(ConcurrentInProcess, RoleIsTheCallingUsers)
 {
-    core->SetDefaultRole(product_service::role::kUser);
-    core->SetRoleFor(::getuid(), product_service::role::kAuditor);
+    core->roles().SetDefaultRole(product_service::role::kUser);
+    core->roles().SetRoleFor(::getuid(), product_service::role::kAuditor);
     auto provider = Fetch<qmx::IProductInfoProvider>(connection.get());
     ASSERT_TRUE(provider);
     std::uint32_t role = 0;
@@ -136,6 +138,50 @@ TEST_F(ConcurrentInProcess, PushedEventsGetIncreasingIds)
     const std::uint64_t next = core->PushEvent(MakeEvent(1));
     EXPECT_EQ(given, first + 10);
     EXPECT_EQ(next, first + 11);
+}
+
+// A failure injected for one interface's operation leaves the same name on others alone,
+// and comes before one injected for the operation of any interface.
+TEST_F(ConcurrentInProcess, InjectedFailureNamesItsInterface)
+{
+    auto provider = Fetch<qmx::IProductInfoProvider>(connection.get());
+    ASSERT_TRUE(provider);
+    std::uint32_t role = 0;
+    core->FailNextCall(qmx::IPolicyManager::iid, "GetCurrentUserRole", uvo::errors::eAccessDenied);
+    EXPECT_EQ(provider->GetCurrentUserRole(role), uvo::sOk);
+    core->FailNextCall(qmx::IProductInfoProvider::iid, "GetCurrentUserRole", uvo::errors::eAccessDenied);
+    core->FailNextCall("GetCurrentUserRole", uvo::errors::eUnspecified);
+    EXPECT_EQ(provider->GetCurrentUserRole(role), uvo::errors::eAccessDenied);
+    EXPECT_EQ(provider->GetCurrentUserRole(role), uvo::errors::eUnspecified);
+    EXPECT_EQ(provider->GetCurrentUserRole(role), uvo::sOk);
+}
+
+// The service's own list of interfaces and the remoting's table agree: an interface the
+// service offers travels, and the remoting carries nothing the service lacks.
+TEST_F(ConcurrentInProcess, EveryInterfaceTheServiceOffersHasABinding)
+{
+    namespace ids = qmx::service_ids;
+    objptr_t<uvo::IServiceLocator> locator;
+    ASSERT_EQ(connection->GetServiceLocator(locator.Ref()), uvo::sOk);
+    for (const uvo::iid_t iid : {ids::kProductInfoProvider, ids::kEventSubscriber, ids::kPolicyProvider,
+                                 ids::kPolicyManager, ids::kQmxTaskManager, ids::kAppInfoProvider,
+                                 ids::kQmxBackupManager, ids::kQmxBackupConfigurator, ids::kEventStorer,
+                                 ids::kAppSettingsHandler}) {
+        void* object = nullptr;
+        const bool offered = UVO_SUCCEEDED(locator->GetInterface(iid, 0, &object));
+        if (object)
+            static_cast<uvo::IObject*>(object)->Release();
+        const bool carried = uvo::remoting::bindings::FindBinding(iid) != nullptr;
+        EXPECT_EQ(offered, carried) << std::hex << iid;
+    }
+    std::size_t count = 0;
+    const auto* table = uvo::remoting::bindings::AllBindings(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        void* object = nullptr;
+        EXPECT_EQ(locator->GetInterface(table[i].iid, 0, &object), uvo::sOk) << table[i].name;
+        if (object)
+            static_cast<uvo::IObject*>(object)->Release();
+    }
 }
 
 } // namespace

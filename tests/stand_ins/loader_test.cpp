@@ -209,7 +209,7 @@ TEST(ThreadedApplicationLoader, RootLocatorOffersTheFrameworkServicesAndTheFacto
 {
     TempDir dir;
     auto core = product_service::ServiceCore::Create();
-    core->SetDefaultRole(product_service::role::kAuditor);
+    core->roles().SetDefaultRole(product_service::role::kAuditor);
     product_service::SocketService service(core, dir.File("service.sock"));
     ASSERT_EQ(service.Start(), uvo::sOk);
 

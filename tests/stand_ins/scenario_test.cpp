@@ -24,16 +24,16 @@ TEST(Scenario, FullScenarioSetsEveryPart)
         "appInfo": {"patchState": 2, "components": [{"availability": 1, "enabled": true}]},
         "events": [{"type": 26, "fields": [[21, [10, 7]]]}]
     })", state, error)) << error;
-    EXPECT_EQ(state.defaultRole, 2u);
-    EXPECT_EQ(state.roles.at(0), 1u);
-    EXPECT_EQ(state.roles.at(1000), 4u);
-    EXPECT_TRUE(state.policyInForce);
-    EXPECT_EQ(state.policyType, 1u);
-    EXPECT_EQ(state.policyTexts, std::vector<std::string>{"a"});
-    EXPECT_FALSE(state.allowUserManageLocalTasks);
-    EXPECT_TRUE(state.allowUserManageGroupTasks);
-    EXPECT_FALSE(state.taskRights.at(u"Scan_My_Computer").canStart);
-    EXPECT_TRUE(state.taskRights.at(u"Scan_My_Computer").canStop);
+    EXPECT_EQ(state.roles.defaultRole, 2u);
+    EXPECT_EQ(state.roles.byUser.at(0), 1u);
+    EXPECT_EQ(state.roles.byUser.at(1000), 4u);
+    EXPECT_TRUE(state.policy.inForce);
+    EXPECT_EQ(state.policy.type, 1u);
+    EXPECT_EQ(state.policy.texts, std::vector<std::string>{"a"});
+    EXPECT_FALSE(state.policy.allowUserManageLocalTasks);
+    EXPECT_TRUE(state.policy.allowUserManageGroupTasks);
+    EXPECT_FALSE(state.policy.taskRights.at(u"Scan_My_Computer").canStart);
+    EXPECT_TRUE(state.policy.taskRights.at(u"Scan_My_Computer").canStop);
     EXPECT_EQ(state.appInfo.patchState, 2u);
     EXPECT_TRUE(state.appInfo.components[0].enabled);
     ASSERT_EQ(state.initialEvents.size(), 1u);
@@ -61,11 +61,11 @@ TEST(Scenario, RefusedScenariosLeaveTheStateAlone)
     };
     for (const char* text : refused) {
         ServiceState state;
-        state.defaultRole = 4;
+        state.roles.defaultRole = 4;
         std::string error;
         EXPECT_FALSE(ParseScenario(text, state, error)) << text;
         EXPECT_FALSE(error.empty()) << text;
-        EXPECT_EQ(state.defaultRole, 4u) << text;
+        EXPECT_EQ(state.roles.defaultRole, 4u) << text;
     }
 }
 
@@ -74,7 +74,7 @@ TEST(Scenario, DemoScenarioLoads)
     ServiceState state;
     std::string error;
     ASSERT_TRUE(product_service::LoadScenarioFile(ZOLM_DEMO_SCENARIO, state, error)) << error;
-    EXPECT_EQ(state.defaultRole, 1u);
+    EXPECT_EQ(state.roles.defaultRole, 1u);
     EXPECT_FALSE(state.initialEvents.empty());
 }
 

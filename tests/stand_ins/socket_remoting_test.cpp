@@ -79,13 +79,13 @@ protected:
 
 TEST_F(ConcurrentSocketRemoting, ClientReadsTheRoleTheServiceGivesItsUser)
 {
-    core->SetDefaultRole(product_service::role::kUser);
+    core->roles().SetDefaultRole(product_service::role::kUser);
     auto connection = Open();
     result_t result = 0;
     EXPECT_EQ(ReadRole(connection.get(), &result), 2u);
     EXPECT_EQ(result, uvo::sOk);
     // The role follows the user that the socket reports, not anything the client says.
-    core->SetRoleFor(::getuid(), product_service::role::kAuditor);
+    core->roles().SetRoleFor(::getuid(), product_service::role::kAuditor);
     EXPECT_EQ(ReadRole(connection.get()), 4u);
 }
 
@@ -149,7 +149,7 @@ TEST_F(ConcurrentSocketRemoting, RestartedServiceIsReachedThroughANewConnection)
     EXPECT_LT(Connect(factory.get(), address, refused), 0);
 
     product_service::ServiceState state;
-    state.defaultRole = product_service::role::kAuditor;
+    state.roles.defaultRole = product_service::role::kAuditor;
     StartService(std::move(state));
     objptr_t<uvo::IServiceLocator> locator;
     EXPECT_TRUE(WaitUntil([&] { return UVO_FAILED(first->GetServiceLocator(locator.Ref())); }));
@@ -245,7 +245,7 @@ TEST_F(ConcurrentSocketRemoting, NoDeliveryAfterUnsubscribeReturnedConcurrent)
 
 TEST_F(ConcurrentSocketRemoting, SeveralThreadsCallAtOnceConcurrent)
 {
-    core->SetDefaultRole(product_service::role::kUser);
+    core->roles().SetDefaultRole(product_service::role::kUser);
     auto connection = Open();
     auto provider = Fetch<qmx::IProductInfoProvider>(connection.get());
     ASSERT_TRUE(provider);
@@ -301,12 +301,12 @@ TEST_F(ConcurrentSocketRemoting, PolicyAnswersTravelWithTheirResults)
     qmx::QmxPolicy none;
     EXPECT_EQ(manager->GetPolicy(none), uvo::sFalse);
     EXPECT_EQ(none.policyType, 0u);
-    core->SetPolicy(true, 1);
+    core->policy().SetPolicy(true, 1);
     qmx::QmxPolicy central;
     EXPECT_EQ(manager->GetPolicy(central), uvo::sOk);
     EXPECT_EQ(central.policyType, 1u);
 
-    core->SetTaskManagementRights(false, true);
+    core->policy().SetTaskManagementRights(false, true);
     bool local = true, group = false;
     EXPECT_EQ(provider->GetTaskManagementRights(local, group), uvo::sOk);
     EXPECT_FALSE(local);
@@ -341,7 +341,7 @@ TEST_F(ConcurrentSocketRemoting, ApplicationInformationArrivesWhole)
     message.args.push_back(qmx::TrArgument(uvo::types::string8_t("text")));
     message.args.push_back(qmx::TrArgument(qmx::TrMessage(static_cast<qmx::Msg>(4))));
     info.carried2.push_back(message);
-    core->SetAppInfo(info);
+    core->appInfo().Set(info);
 
     auto connection = Open();
     auto provider = Fetch<qmx::IAppInfoProvider>(connection.get());
@@ -448,6 +448,38 @@ TEST_F(ConcurrentSocketRemoting, CallWithArgumentsOfTheWrongShapeFailsAlone)
     ASSERT_EQ(uvo::remoting::wire::SendAll(fd, role.data(), role.size()), uvo::sOk);
     ASSERT_EQ(reader.Next(fd, payload), uvo::remoting::wire::FrameReader::Status::Frame);
     EXPECT_EQ(std::string(payload), R"({"id":8,"k":"reply","o":{"role":1},"r":0})");
+    ::close(fd);
+}
+
+// What the dispatcher answers to calls it has no stub for; the connection goes on.
+TEST_F(ConcurrentSocketRemoting, CallsWithoutAStubAreRefusedAlone)
+{
+    struct Case {
+        const char* what;
+        std::string call;
+        result_t expected;
+    };
+    const std::vector<Case> cases = {
+        {"unknown operation", R"({"k":"call","id":1,"if":2854642783,"op":"GetNothing","a":{}})",
+         uvo::errors::eMethodNotFound},
+        {"operation of another interface", R"({"k":"call","id":1,"if":2854642783,"op":"GetPolicy","a":{}})",
+         uvo::errors::eMethodNotFound},
+        {"interface not carried", R"({"k":"call","id":1,"if":2289447623,"op":"GetTaskList","a":{}})",
+         uvo::errors::eNoInterface},
+    };
+    const int fd = RawConnect(address);
+    uvo::remoting::wire::FrameReader reader(1 << 20);
+    std::string_view payload;
+    for (const auto& c : cases) {
+        const std::string frame = Frame(c.call);
+        ASSERT_EQ(uvo::remoting::wire::SendAll(fd, frame.data(), frame.size()), uvo::sOk) << c.what;
+        ASSERT_EQ(reader.Next(fd, payload), uvo::remoting::wire::FrameReader::Status::Frame) << c.what;
+        EXPECT_EQ(std::string(payload), R"({"id":1,"k":"reply","r":)" + std::to_string(c.expected) + "}") << c.what;
+    }
+    const std::string role = Frame(R"({"k":"call","id":2,"if":2854642783,"op":"GetCurrentUserRole","a":{}})");
+    ASSERT_EQ(uvo::remoting::wire::SendAll(fd, role.data(), role.size()), uvo::sOk);
+    ASSERT_EQ(reader.Next(fd, payload), uvo::remoting::wire::FrameReader::Status::Frame);
+    EXPECT_EQ(std::string(payload), R"({"id":2,"k":"reply","o":{"role":1},"r":0})");
     ::close(fd);
 }
 

@@ -205,7 +205,7 @@ result_t ClientChannel::Subscribe(iid_t iid, qmx::IRemoteEventsReceiver* receive
         m_subscriptions.emplace(subscription, objptr_t<qmx::IRemoteEventsReceiver>(receiver));
     }
     arguments[p::kSubscription] = Json::UInt64(subscription);
-    const result_t result = Call(iid, "Subscribe", std::move(arguments), outputs);
+    const result_t result = Call(iid, p::kSubscribe, std::move(arguments), outputs);
     if (UVO_FAILED(result)) {
         objptr_t<qmx::IRemoteEventsReceiver> removed;
         std::unique_lock<std::mutex> lock(m_eventsMutex);
@@ -245,7 +245,7 @@ result_t ClientChannel::Unsubscribe(iid_t iid, qmx::IRemoteEventsReceiver* recei
     Json::Value arguments(Json::objectValue);
     arguments[p::kSubscription] = Json::UInt64(subscription);
     Json::Value outputs;
-    return Call(iid, "Unsubscribe", std::move(arguments), outputs);
+    return Call(iid, p::kUnsubscribe, std::move(arguments), outputs);
 }
 
 namespace {

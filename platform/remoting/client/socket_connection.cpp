@@ -1,7 +1,7 @@
 #include "remoting.h"
 
+#include "bindings/binding.h"
 #include "client/client_channel.h"
-#include "client/proxies.h"
 #include "wire/socket_io.h"
 
 #include <uvo/remoting/connection_settings.h>

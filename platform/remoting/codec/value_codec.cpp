@@ -3,8 +3,10 @@
 #include <uvo/text/code_points.h>
 #include <uvo/text/hex.h>
 
+#include <array>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace uvo {
 namespace remoting {
@@ -133,46 +135,6 @@ UInt CheckedURange(std::uint64_t value, const char* what)
     return static_cast<UInt>(value);
 }
 
-// The payload of kind `kind` at `p`.
-Json::Value EncodePayload(std::uint32_t kind, const void* p)
-{
-    switch (kind) {
-    case vk::Bool:
-        return Json::Value(*static_cast<const bool*>(p));
-    case vk::Int8:
-        return Json::Value(static_cast<Json::Int>(*static_cast<const std::int8_t*>(p)));
-    case vk::Int16:
-        return Json::Value(static_cast<Json::Int>(*static_cast<const std::int16_t*>(p)));
-    case vk::Int32:
-        return Json::Value(static_cast<Json::Int>(*static_cast<const std::int32_t*>(p)));
-    case vk::Int64:
-    case vk::DateTime:
-        return Json::Value(static_cast<Json::Int64>(*static_cast<const std::int64_t*>(p)));
-    case vk::UInt8:
-        return Json::Value(static_cast<Json::UInt>(*static_cast<const std::uint8_t*>(p)));
-    case vk::UInt16:
-        return Json::Value(static_cast<Json::UInt>(*static_cast<const std::uint16_t*>(p)));
-    case vk::UInt32:
-        return Json::Value(static_cast<Json::UInt>(*static_cast<const std::uint32_t*>(p)));
-    case vk::UInt64:
-        return Json::Value(static_cast<Json::UInt64>(*static_cast<const std::uint64_t*>(p)));
-    case vk::Double:
-        return Json::Value(*static_cast<const double*>(p));
-    case vk::String8:
-        return EncodeString8(*static_cast<const types::string8_t*>(p));
-    case vk::String16:
-        return EncodeString16(*static_cast<const types::string16_t*>(p));
-    case vk::Guid: {
-        const auto* guid = static_cast<const types::guid_t*>(p);
-        return Json::Value(uvo::text::ToHex(guid->bytes, sizeof guid->bytes));
-    }
-    case vk::Bytes:
-        return EncodeBytes(*static_cast<const types::byte_sequence_t*>(p));
-    default:
-        throw CodecError("value: kind " + std::to_string(kind) + " cannot travel");
-    }
-}
-
 } // namespace
 
 bool IsValidUtf8(std::string_view text) noexcept
@@ -256,72 +218,6 @@ types::string8_t DecodeString8(const Json::Value& value, const char* what)
 
 namespace {
 
-#define UVO_REMOTING_PLAIN_KINDS(X) \
-    X(vk::Bool) X(vk::Int8) X(vk::Int16) X(vk::Int32) X(vk::Int64) X(vk::UInt8) X(vk::UInt16) X(vk::UInt32) \
-    X(vk::UInt64) X(vk::Double) X(vk::DateTime) X(vk::String8) X(vk::String16) X(vk::Guid)
-
-const void* PayloadOf(const types::variant_t& value, std::uint32_t kind) noexcept
-{
-    switch (kind) {
-#define UVO_REMOTING_CASE(k) \
-    case k:                  \
-        return value.get_if<k>();
-        UVO_REMOTING_PLAIN_KINDS(UVO_REMOTING_CASE)
-        UVO_REMOTING_CASE(vk::Bytes)
-#undef UVO_REMOTING_CASE
-    default:
-        return nullptr;
-    }
-}
-
-// What a reference points to; null for a kind that cannot travel.
-const void* ReferredOf(const types::variant_t& value, std::uint32_t kind) noexcept
-{
-    switch (kind) {
-#define UVO_REMOTING_CASE(k)                              \
-    case vk::ReferenceFlag | k:                            \
-        return *value.get_if<vk::ReferenceFlag | k>();
-        UVO_REMOTING_PLAIN_KINDS(UVO_REMOTING_CASE)
-#undef UVO_REMOTING_CASE
-    case vk::BytesReference:
-        return *value.get_if<vk::BytesReference>();
-    default:
-        return nullptr;
-    }
-}
-
-template <std::uint32_t Kind, class T>
-types::variant_t Make(T&& payload)
-{
-    types::variant_t v;
-    v.emplace<Kind>(std::forward<T>(payload));
-    return v;
-}
-
-} // namespace
-
-namespace {
-
-// The kind a value travels as and its payload; null payload for an empty value.
-const void* TravellingForm(const types::variant_t& value, std::uint32_t& kind)
-{
-    kind = value.kind();
-    const void* payload = nullptr;
-    if (kind == vk::ReferenceFlag || kind == (vk::ReferenceFlag | vk::Null)) {
-        kind &= ~vk::ReferenceFlag;
-    } else if (vk::is_reference(kind)) {
-        payload = ReferredOf(value, kind);
-        kind = kind == vk::BytesReference ? vk::Bytes : (kind & ~vk::ReferenceFlag);
-        if (!payload)
-            throw CodecError("value: a reference of kind " + std::to_string(kind) + " cannot travel");
-    } else if (kind != vk::Empty && kind != vk::Null) {
-        payload = PayloadOf(value, kind);
-        if (!payload)
-            throw CodecError("value: kind " + std::to_string(kind) + " cannot travel");
-    }
-    return payload;
-}
-
 void AppendQuotedHex(std::string& out, const unsigned char* bytes, std::size_t size)
 {
     out.push_back('"');
@@ -329,59 +225,164 @@ void AppendQuotedHex(std::string& out, const unsigned char* bytes, std::size_t s
     out.push_back('"');
 }
 
-void AppendPayload(std::string& out, std::uint32_t kind, const void* p)
+// How a payload type travels: as a tree (Encode), as the same text written directly
+// (Append: the service writes its events so), and back (Decode, range-checked).
+template <class T, class = void>
+struct PayloadCodec;
+
+template <>
+struct PayloadCodec<bool> {
+    static Json::Value Encode(bool v) { return Json::Value(v); }
+    static void Append(std::string& out, bool v) { out += v ? "true" : "false"; }
+    static bool Decode(const Json::Value& p, const char* what) { return ReadBool(p, what); }
+};
+
+template <class T>
+struct PayloadCodec<T, std::enable_if_t<std::is_integral_v<T> && std::is_signed_v<T>>> {
+    static Json::Value Encode(T v) { return Json::Value(static_cast<Json::Int64>(v)); }
+    static void Append(std::string& out, T v) { AppendJsonInt(out, v); }
+    static T Decode(const Json::Value& p, const char* what) { return CheckedRange<T>(ReadInt64(p, what), what); }
+};
+
+template <class T>
+struct PayloadCodec<T, std::enable_if_t<std::is_integral_v<T> && std::is_unsigned_v<T> && !std::is_same_v<T, bool>>> {
+    static Json::Value Encode(T v) { return Json::Value(static_cast<Json::UInt64>(v)); }
+    static void Append(std::string& out, T v) { AppendJsonUInt(out, v); }
+    static T Decode(const Json::Value& p, const char* what) { return CheckedURange<T>(ReadUInt64(p, what), what); }
+};
+
+template <>
+struct PayloadCodec<double> {
+    static Json::Value Encode(double v) { return Json::Value(v); }
+    static void Append(std::string& out, double v) { AppendJsonDouble(out, v); }
+    static double Decode(const Json::Value& p, const char* what) { return ReadDouble(p, what); }
+};
+
+template <>
+struct PayloadCodec<types::string8_t> {
+    static Json::Value Encode(const types::string8_t& v) { return EncodeString8(v); }
+    static void Append(std::string& out, const types::string8_t& v) { AppendString8(out, v); }
+    static types::string8_t Decode(const Json::Value& p, const char* what) { return DecodeString8(p, what); }
+};
+
+template <>
+struct PayloadCodec<types::string16_t> {
+    static Json::Value Encode(const types::string16_t& v) { return EncodeString16(v); }
+    static void Append(std::string& out, const types::string16_t& v) { AppendString16(out, v); }
+    static types::string16_t Decode(const Json::Value& p, const char* what) { return DecodeString16(p, what); }
+};
+
+template <>
+struct PayloadCodec<types::guid_t> {
+    static Json::Value Encode(const types::guid_t& v) { return Json::Value(uvo::text::ToHex(v.bytes, sizeof v.bytes)); }
+    static void Append(std::string& out, const types::guid_t& v) { AppendQuotedHex(out, v.bytes, sizeof v.bytes); }
+    static types::guid_t Decode(const Json::Value& p, const char* what)
+    {
+        types::guid_t guid{};
+        std::size_t n = 0;
+        const std::string_view hex = ReadText(p, what);
+        if (hex.size() != 2 * sizeof guid.bytes)
+            Fail(what, "a 16-byte value takes 32 hexadecimal digits");
+        FromHex(hex, what, [&](unsigned char b) { guid.bytes[n++] = b; });
+        return guid;
+    }
+};
+
+template <>
+struct PayloadCodec<types::byte_sequence_t> {
+    static Json::Value Encode(const types::byte_sequence_t& v) { return EncodeBytes(v); }
+    static void Append(std::string& out, const types::byte_sequence_t& v) { AppendQuotedHex(out, v.data(), v.size()); }
+    static types::byte_sequence_t Decode(const Json::Value& p, const char* what) { return DecodeBytes(p, what); }
+};
+
+// One kind that can travel: where its payload is, in a value of the kind and in a
+// reference to it, and how the payload is written and read.
+struct KindCodec {
+    std::uint32_t kind;
+    const void* (*payload)(const types::variant_t& value);
+    const void* (*referred)(const types::variant_t& reference);
+    Json::Value (*encode)(const void* payload);
+    void (*append)(std::string& out, const void* payload);
+    types::variant_t (*decode)(const Json::Value& payload, const char* what);
+};
+
+template <std::uint32_t Kind>
+constexpr KindCodec Row()
 {
-    switch (kind) {
-    case vk::Bool:
-        out += *static_cast<const bool*>(p) ? "true" : "false";
-        break;
-    case vk::Int8:
-        AppendJsonInt(out, *static_cast<const std::int8_t*>(p));
-        break;
-    case vk::Int16:
-        AppendJsonInt(out, *static_cast<const std::int16_t*>(p));
-        break;
-    case vk::Int32:
-        AppendJsonInt(out, *static_cast<const std::int32_t*>(p));
-        break;
-    case vk::Int64:
-    case vk::DateTime:
-        AppendJsonInt(out, *static_cast<const std::int64_t*>(p));
-        break;
-    case vk::UInt8:
-        AppendJsonUInt(out, *static_cast<const std::uint8_t*>(p));
-        break;
-    case vk::UInt16:
-        AppendJsonUInt(out, *static_cast<const std::uint16_t*>(p));
-        break;
-    case vk::UInt32:
-        AppendJsonUInt(out, *static_cast<const std::uint32_t*>(p));
-        break;
-    case vk::UInt64:
-        AppendJsonUInt(out, *static_cast<const std::uint64_t*>(p));
-        break;
-    case vk::Double:
-        AppendJsonDouble(out, *static_cast<const double*>(p));
-        break;
-    case vk::String8:
-        AppendString8(out, *static_cast<const types::string8_t*>(p));
-        break;
-    case vk::String16:
-        AppendString16(out, *static_cast<const types::string16_t*>(p));
-        break;
-    case vk::Guid: {
-        const auto* guid = static_cast<const types::guid_t*>(p);
-        AppendQuotedHex(out, guid->bytes, sizeof guid->bytes);
-        break;
+    using T = types::variant_kind_type_t<Kind>;
+    using C = PayloadCodec<T>;
+    return {Kind,
+            [](const types::variant_t& value) -> const void* { return value.get_if<Kind>(); },
+            [](const types::variant_t& reference) -> const void* {
+                return *reference.get_if<vk::ReferenceFlag | Kind>();
+            },
+            [](const void* p) { return C::Encode(*static_cast<const T*>(p)); },
+            [](std::string& out, const void* p) { C::Append(out, *static_cast<const T*>(p)); },
+            [](const Json::Value& p, const char* what) {
+                types::variant_t value;
+                value.emplace<Kind>(C::Decode(p, what));
+                return value;
+            }};
+}
+
+// Every kind that travels, each with its reference. Objects and described structures
+// cannot leave the process; empty and null values have no payload.
+constexpr KindCodec kKinds[] = {
+    Row<vk::Bool>(),   Row<vk::Int8>(),     Row<vk::Int16>(),   Row<vk::Int32>(),    Row<vk::Int64>(),
+    Row<vk::UInt8>(),  Row<vk::UInt16>(),   Row<vk::UInt32>(),  Row<vk::UInt64>(),   Row<vk::Double>(),
+    Row<vk::DateTime>(), Row<vk::String8>(), Row<vk::String16>(), Row<vk::Guid>(), Row<vk::Bytes>(),
+};
+
+// The plain kinds by number, for the events' hot path.
+constexpr auto kPlainKinds = [] {
+    std::array<const KindCodec*, vk::Struct + 1> byKind{};
+    for (const KindCodec& row : kKinds)
+        if (row.kind < byKind.size())
+            byKind[row.kind] = &row;
+    return byKind;
+}();
+
+const KindCodec* FindKind(std::uint32_t kind) noexcept
+{
+    if (kind < kPlainKinds.size())
+        return kPlainKinds[kind];
+    for (const KindCodec& row : kKinds)
+        if (row.kind == kind)
+            return &row;
+    return nullptr;
+}
+
+// The form a value travels in: its kind (a reference's is the kind it points to) and,
+// unless it is empty, the payload and its row.
+struct Travelling {
+    std::uint32_t kind = vk::Empty;
+    const KindCodec* row = nullptr;
+    const void* payload = nullptr;
+};
+
+Travelling TravellingForm(const types::variant_t& value)
+{
+    Travelling form;
+    form.kind = value.kind();
+    if (form.kind == vk::Empty || form.kind == vk::Null)
+        return form;
+    if (form.kind == vk::ReferenceFlag || form.kind == (vk::ReferenceFlag | vk::Null)) {
+        form.kind &= ~vk::ReferenceFlag;
+        return form;
     }
-    case vk::Bytes: {
-        const auto& bytes = *static_cast<const types::byte_sequence_t*>(p);
-        AppendQuotedHex(out, bytes.data(), bytes.size());
-        break;
+    if (vk::is_reference(form.kind)) {
+        form.kind &= ~vk::ReferenceFlag;
+        form.row = FindKind(form.kind);
+        form.payload = form.row ? form.row->referred(value) : nullptr;
+        if (!form.payload)
+            throw CodecError("value: a reference of kind " + std::to_string(form.kind) + " cannot travel");
+        return form;
     }
-    default:
-        throw CodecError("value: kind " + std::to_string(kind) + " cannot travel");
-    }
+    form.row = FindKind(form.kind);
+    if (!form.row)
+        throw CodecError("value: kind " + std::to_string(form.kind) + " cannot travel");
+    form.payload = form.row->payload(value);
+    return form;
 }
 
 } // namespace
@@ -423,25 +424,23 @@ void AppendString8(std::string& out, const types::string8_t& text)
 
 void AppendVariant(std::string& out, const types::variant_t& value)
 {
-    std::uint32_t kind;
-    const void* payload = TravellingForm(value, kind);
+    const Travelling form = TravellingForm(value);
     out.push_back('[');
-    AppendJsonUInt(out, kind);
-    if (payload) {
+    AppendJsonUInt(out, form.kind);
+    if (form.payload) {
         out.push_back(',');
-        AppendPayload(out, kind, payload);
+        form.row->append(out, form.payload);
     }
     out.push_back(']');
 }
 
 Json::Value EncodeVariant(const types::variant_t& value)
 {
-    std::uint32_t kind;
-    const void* payload = TravellingForm(value, kind);
+    const Travelling form = TravellingForm(value);
     Json::Value out(Json::arrayValue);
-    out.append(kind);
-    if (payload)
-        out.append(EncodePayload(kind, payload));
+    out.append(form.kind);
+    if (form.payload)
+        out.append(form.row->encode(form.payload));
     return out;
 }
 
@@ -461,48 +460,10 @@ types::variant_t DecodeVariant(const Json::Value& value, const char* what)
     }
     if (array.size() != 2)
         Fail(what, "payload missing");
-    const Json::Value& p = array[1];
-    switch (kind) {
-    case vk::Bool:
-        return Make<vk::Bool>(ReadBool(p, what));
-    case vk::Int8:
-        return Make<vk::Int8>(CheckedRange<std::int8_t>(ReadInt64(p, what), what));
-    case vk::Int16:
-        return Make<vk::Int16>(CheckedRange<std::int16_t>(ReadInt64(p, what), what));
-    case vk::Int32:
-        return Make<vk::Int32>(CheckedRange<std::int32_t>(ReadInt64(p, what), what));
-    case vk::Int64:
-        return Make<vk::Int64>(ReadInt64(p, what));
-    case vk::DateTime:
-        return Make<vk::DateTime>(ReadInt64(p, what));
-    case vk::UInt8:
-        return Make<vk::UInt8>(CheckedURange<std::uint8_t>(ReadUInt64(p, what), what));
-    case vk::UInt16:
-        return Make<vk::UInt16>(CheckedURange<std::uint16_t>(ReadUInt64(p, what), what));
-    case vk::UInt32:
-        return Make<vk::UInt32>(CheckedURange<std::uint32_t>(ReadUInt64(p, what), what));
-    case vk::UInt64:
-        return Make<vk::UInt64>(ReadUInt64(p, what));
-    case vk::Double:
-        return Make<vk::Double>(ReadDouble(p, what));
-    case vk::String8:
-        return Make<vk::String8>(DecodeString8(p, what));
-    case vk::String16:
-        return Make<vk::String16>(DecodeString16(p, what));
-    case vk::Guid: {
-        types::guid_t guid{};
-        std::size_t n = 0;
-        const std::string_view hex = ReadText(p, what);
-        if (hex.size() != 2 * sizeof guid.bytes)
-            Fail(what, "a 16-byte value takes 32 hexadecimal digits");
-        FromHex(hex, what, [&](unsigned char b) { guid.bytes[n++] = b; });
-        return Make<vk::Guid>(guid);
-    }
-    case vk::Bytes:
-        return Make<vk::Bytes>(DecodeBytes(p, what));
-    default:
+    const KindCodec* row = FindKind(kind);
+    if (!row)
         Fail(what, "a kind that cannot travel");
-    }
+    return row->decode(array[1], what);
 }
 
 Json::Value EncodeUInt32List(const types::vector_t<std::uint32_t>& list)
