@@ -13,12 +13,9 @@ install(TARGETS uvo app_core_legacy localization LIBRARY DESTINATION ${zolm_prod
 get_target_property(zolm_translation_files zolm_translations ZOLM_TRANSLATION_FILES)
 install(FILES ${zolm_translation_files} DESTINATION ${zolm_product_dir}/shared/loc)
 
-# Debian's Roboto under the names the views load.
-set(zolm_roboto_dir /usr/share/fonts/truetype/roboto/unhinted/RobotoTTF)
-foreach(weight Light Regular Medium Bold)
-  install(FILES ${zolm_roboto_dir}/Roboto-${weight}.ttf
-          DESTINATION ${zolm_product_dir}/resource RENAME Roboto${weight}.ttf)
-endforeach()
+# Debian's Roboto, each weight a family of its own under the name the views load (fonts/).
+get_target_property(zolm_font_files zolm_fonts ZOLM_FONT_FILES)
+install(FILES ${zolm_font_files} DESTINATION ${zolm_product_dir}/resource)
 
 install(FILES ${PROJECT_SOURCE_DIR}/platform/product_service/scenarios/demo.json
         DESTINATION ${zolm_product_dir}/share/product_service)

@@ -33,6 +33,7 @@ namespace gui {
 namespace {
 
 constexpr char kTrayOnlyArgument[] = "--tray-only";
+constexpr char kRunQtGuiSignature[] = "RunQtGui";
 
 } // namespace
 
@@ -46,7 +47,7 @@ bool HasTrayOnlyArgument(int argc, char** argv)
 
 int VrekGuiApp::RunQtGui()
 {
-    UVO_TRACE(m_tracer, uvo::trace_level::info) << "RunQtGui";
+    UVO_TRACE(m_tracer, uvo::trace_level::info) << kRunQtGuiSignature;
 
     std::unique_ptr<QTranslator> translator;
     std::unique_ptr<QString> applicationName;
@@ -119,7 +120,7 @@ int VrekGuiApp::RunQtGui()
         tearDown();
         return exitCode == 0 ? 0 : 1;
     } catch (...) {
-        UVO_TRACE(m_tracer, uvo::trace_level::error) << "RunQtGui" << "unknown exception";
+        UVO_TRACE(m_tracer, uvo::trace_level::error) << kRunQtGuiSignature << "unknown exception";
         tearDown();
         return 1;
     }

@@ -19,7 +19,15 @@ namespace gui {
 
 namespace {
 
+// The check lines quote this source and these lines whatever the build layout.
 constexpr char kSourceFile[] = "gui/vrek_gui.cpp";
+constexpr int kSetHandlerLine = 121;
+constexpr int kHandlerAlreadySetLine = 130;
+constexpr int kSigintLine = 142;
+constexpr int kSigtermLine = 143;
+constexpr int kSigusr1Line = 144;
+constexpr int kSigpipeLine = 145;
+constexpr int kSighupLine = 146;
 
 std::atomic<int> g_signalWriteFd{-1};
 
@@ -118,7 +126,7 @@ result_t SetSignalHandler(uvo::ITracer* tracer, int signum, SignalDisposition ha
     struct sigaction previous {};
     if (::sigaction(signum, &action, &previous) != 0) {
         UVO_TRACE(tracer, uvo::trace_level::error)
-            << uvo::detail::format_check_error_header{kSourceFile, 121, "oldHandler != ((__sighandler_t) -1)",
+            << uvo::detail::format_check_error_header{kSourceFile, kSetHandlerLine, "oldHandler != ((__sighandler_t) -1)",
                                                       uvo::detail::kBoolCheck}
             << "result = false" << "Cannot set signal handler for signum=" << signum;
         return uvo::errors::eUnspecified;
@@ -127,7 +135,7 @@ result_t SetSignalHandler(uvo::ITracer* tracer, int signum, SignalDisposition ha
     if (oldHandler == reinterpret_cast<const void*>(SIG_DFL) || oldHandler == reinterpret_cast<const void*>(SIG_IGN))
         return uvo::sOk;
     UVO_TRACE(tracer, uvo::trace_level::error)
-        << uvo::detail::format_check_error_header{kSourceFile, 130,
+        << uvo::detail::format_check_error_header{kSourceFile, kHandlerAlreadySetLine,
                                                   "(oldHandler == ((__sighandler_t) 0)) || (oldHandler == ((__sighandler_t) 1))",
                                                   uvo::detail::kBoolCheck}
         << "result = false" << "Signal handler is already set for signum=" << signum << " to "
@@ -139,11 +147,11 @@ void InstallSignalHandlers(uvo::ITracer* tracer)
 {
     UVO_TRACE(tracer, uvo::trace_level::verbose) << "InitSignalHandlers";
     try {
-        UVO_THROW_IF_FAILED_AT(kSourceFile, 142, SetSignalHandler(tracer, SIGINT, &SignalHandler));
-        UVO_THROW_IF_FAILED_AT(kSourceFile, 143, SetSignalHandler(tracer, SIGTERM, &SignalHandler));
-        UVO_THROW_IF_FAILED_AT(kSourceFile, 144, SetSignalHandler(tracer, SIGUSR1, &SignalHandler));
-        UVO_THROW_IF_FAILED_AT(kSourceFile, 145, SetSignalHandler(tracer, SIGPIPE, SIG_IGN));
-        UVO_THROW_IF_FAILED_AT(kSourceFile, 146, SetSignalHandler(tracer, SIGHUP, SIG_IGN));
+        UVO_THROW_IF_FAILED_AT(kSourceFile, kSigintLine, SetSignalHandler(tracer, SIGINT, &SignalHandler));
+        UVO_THROW_IF_FAILED_AT(kSourceFile, kSigtermLine, SetSignalHandler(tracer, SIGTERM, &SignalHandler));
+        UVO_THROW_IF_FAILED_AT(kSourceFile, kSigusr1Line, SetSignalHandler(tracer, SIGUSR1, &SignalHandler));
+        UVO_THROW_IF_FAILED_AT(kSourceFile, kSigpipeLine, SetSignalHandler(tracer, SIGPIPE, SIG_IGN));
+        UVO_THROW_IF_FAILED_AT(kSourceFile, kSighupLine, SetSignalHandler(tracer, SIGHUP, SIG_IGN));
     } catch (...) {
         uvo::HandleCurrentException(tracer, "Cannot set signal handlers");
     }

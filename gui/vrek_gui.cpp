@@ -27,7 +27,10 @@ namespace gui {
 
 namespace {
 
+// The exception texts quote this source and these lines whatever the build layout.
 constexpr char kSourceFile[] = "gui/vrek_gui.cpp";
+constexpr int kNoConnectionLine = 131;
+constexpr char kGetRemoteInterfaceSignature[] = "Type* qmx::gui::VrekGuiApp::GetRemoteInterfaceImpl(Type*) [with Type = ";
 
 void ReleaseTracer(uvo::ITracer*& tracer) noexcept
 {
@@ -124,14 +127,14 @@ uvo::objptr_t<uvo::IServiceLocator> VrekGuiApp::GetRemoteServiceLocator()
     if (m_productConnection)
         remoteSl = m_productConnection->GetRemoteServiceLocator();
     if (!remoteSl)
-        throw uvo::RuntimeError(kSourceFile, 131, uvo::types::string16_t(u"No connection to product"));
+        throw uvo::RuntimeError(kSourceFile, kNoConnectionLine, uvo::types::string16_t(u"No connection to product"));
     return remoteSl;
 }
 
 void VrekGuiApp::TraceRemoteInterfaceAccess(const std::string& typeName)
 {
     UVO_TRACE(m_tracer, uvo::trace_level::detail)
-        << "Type* qmx::gui::VrekGuiApp::GetRemoteInterfaceImpl(Type*) [with Type = " << typeName << "]"
+        << kGetRemoteInterfaceSignature << typeName << "]"
         << "(...)";
 }
 

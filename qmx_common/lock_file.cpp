@@ -21,11 +21,17 @@ namespace qmx {
 
 namespace {
 
-constexpr char kSource[] = "lock_file";
+// The failures quote this source and these lines whatever the build layout.
+constexpr char kSourceFile[] = "lock_file";
+constexpr int kOpenLine = 85;
+constexpr int kLockLine = 95;
+constexpr int kAlreadyRunningLine = 99;
+constexpr int kReopenLine = 120;
+constexpr int kWritePidLine = 152;
 
 [[noreturn]] void ThrowFailure(int line, result_t code, const std::string& message)
 {
-    throw uvo::CheckResultFailedException(kSource, line, uvo::detail::kExpressionFailed, code) << message;
+    throw uvo::CheckResultFailedException(kSourceFile, line, uvo::detail::kExpressionFailed, code) << message;
 }
 
 // Opens the lock file without following a planted link. Close-on-exec, so that a browser
@@ -64,7 +70,7 @@ LockFile::LockFile(const std::string& path, bool allowLocked) : m_path(path)
     int error = 0;
     uvo::posix::FileDescriptor fd = OpenOwnFile(m_path, O_RDWR | O_CREAT, 0600, error);
     if (!fd)
-        ThrowFailure(85, uvo::errors::eUnspecified, "Could not open pid: " + m_path + ": " + GetErrorText(error));
+        ThrowFailure(kOpenLine, uvo::errors::eUnspecified, "Could not open pid: " + m_path + ": " + GetErrorText(error));
 
     bool locked = false;
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
@@ -74,13 +80,13 @@ LockFile::LockFile(const std::string& path, bool allowLocked) : m_path(path)
         if (error != EAGAIN) {
             const result_t code = uvo::posix::ResultCodeFromSystemError(static_cast<unsigned>(error));
             if (UVO_FAILED(code))
-                ThrowFailure(95, code, "Cannot acquire lock for " + m_path + ": " + GetErrorText(error));
+                ThrowFailure(kLockLine, code, "Cannot acquire lock for " + m_path + ": " + GetErrorText(error));
         }
     }
     if (!allowLocked && !locked)
-        ThrowFailure(99, uvo::errors::eAlreadyDone, "Another instance of this program is already running");
+        ThrowFailure(kAlreadyRunningLine, uvo::errors::eAlreadyDone, "Another instance of this program is already running");
 
-    m_fd = fd.release();
+    m_fd = std::move(fd);
     m_locked = locked;
 }
 
@@ -88,10 +94,8 @@ LockFile::~LockFile()
 {
     if (m_locked) {
         ::unlink(m_path.c_str());
-        ::flock(m_fd, LOCK_UN);
+        ::flock(m_fd.get(), LOCK_UN);
     }
-    if (m_fd >= 0)
-        ::close(m_fd);
 }
 
 void LockFile::ReadFirstLine(std::string& line) const
@@ -99,7 +103,7 @@ void LockFile::ReadFirstLine(std::string& line) const
     const uvo::posix::FileDescriptor fd(::open(m_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd) {
         const int error = errno;
-        ThrowFailure(120, uvo::errors::eUnspecified, "Cannot reopen " + m_path + ": " + GetErrorText(error));
+        ThrowFailure(kReopenLine, uvo::errors::eUnspecified, "Cannot reopen " + m_path + ": " + GetErrorText(error));
     }
     // A read error ends the line where it stands.
     std::string text;
@@ -126,9 +130,9 @@ PidFile::PidFile(const std::string& path, bool allowLocked) : LockFile(path, all
         return;
     char text[32];
     const int length = std::snprintf(text, sizeof(text), "%d", static_cast<int>(::getpid()));
-    if (::ftruncate(m_fd, 0) != 0 || !uvo::posix::WriteAll(m_fd, text, static_cast<size_t>(length)))
-        ThrowFailure(152, uvo::errors::eUnspecified, "Failed to write to " + m_path);
-    ::fdatasync(m_fd);
+    if (::ftruncate(m_fd.get(), 0) != 0 || !uvo::posix::WriteAll(m_fd.get(), text, static_cast<size_t>(length)))
+        ThrowFailure(kWritePidLine, uvo::errors::eUnspecified, "Failed to write to " + m_path);
+    ::fdatasync(m_fd.get());
 }
 
 int PidFile::ReadPid() const

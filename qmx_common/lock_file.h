@@ -4,6 +4,8 @@
 // holder removes the file when it ends normally, so a file left behind is stale and the
 // next start simply takes it over.
 
+#include <uvo/posix/file_descriptor.h>
+
 #include <string>
 
 namespace qmx {
@@ -26,7 +28,7 @@ public:
     void ReadFirstLine(std::string& line) const;
 
 protected:
-    int m_fd = -1;
+    uvo::posix::FileDescriptor m_fd;
     std::string m_path;
     bool m_locked = false;
 };

@@ -10,7 +10,7 @@ packages=(
   qml-module-qtquick-window2 qml-module-qt-labs-platform qml-module-qttest
   libboost-dev libboost-filesystem-dev libboost-system-dev libjsoncpp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth locales fonts-roboto-unhinted util-linux x11-utils
+  xvfb xauth locales fonts-roboto-unhinted util-linux x11-utils python3 python3-fonttools
 )
 
 missing=()
@@ -23,10 +23,41 @@ done
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
+# Another package manager at work (an unattended upgrade, a second install) holds apt's
+# locks: wait for it rather than fail, and say so.
+lock_timeout=${INSTALL_DEPS_LOCK_TIMEOUT:-600}
+lock_files=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /var/cache/apt/archives/lock)
+
+lock_holder() {
+  $SUDO lslocks -n -r -o PID,PATH 2>/dev/null |
+    awk -v files="${lock_files[*]}" 'BEGIN { n = split(files, f, " "); for (i = 1; i <= n; i++) held[f[i]] = 1 }
+                                     ($2 in held) { print $1; exit }'
+}
+
+wait_for_package_manager() {
+  local waited=0 holder
+  while holder=$(lock_holder) && [ -n "$holder" ]; do
+    if [ "$waited" -eq 0 ]; then
+      echo "install-deps: another package manager (pid $holder) holds apt's lock; waiting up to ${lock_timeout} s"
+    fi
+    if [ "$waited" -ge "$lock_timeout" ]; then
+      echo "install-deps: apt's lock is still held after ${lock_timeout} s; giving up" >&2
+      exit 1
+    fi
+    sleep 1
+    waited=$((waited + 1))
+  done
+  [ "$waited" -eq 0 ] || echo "install-deps: apt's lock is free after ${waited} s"
+}
+
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "install-deps: installing ${missing[*]}"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  wait_for_package_manager
+  # apt waits too, for a lock taken between our look and its start.
+  $SUDO apt-get -o DPkg::Lock::Timeout="$lock_timeout" update -qq
+  wait_for_package_manager
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout="$lock_timeout" \
+    install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 # Tests switch between these locales; a fresh Debian has neither.

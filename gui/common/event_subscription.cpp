@@ -13,7 +13,13 @@ namespace gui {
 namespace {
 
 constexpr char kSourceFile[] = "gui/common/event_subscription";
+constexpr int kQueueEventLine = 43;
+constexpr int kGetSubscriberLine = 87;
+constexpr int kSubscribeLine = 90;
+constexpr int kCreateThreadLine = 98;
 
+constexpr char kFinalConstructSignature[] = "result_t qmx::gui::EventSubscription::FinalConstruct()";
+constexpr char kFinalReleaseSignature[] = "result_t qmx::gui::EventSubscription::FinalRelease()";
 constexpr char kSubscribeSignature[] =
     "result_t qmx::gui::EventSubscription::Subscribe(uvo::IServiceLocator*, qmx::gui::IGuiEventReceiver*, const "
     "qmx::EventFilter&)";
@@ -41,10 +47,10 @@ EventSubscription::~EventSubscription() = default;
 
 result_t EventSubscription::FinalConstruct()
 {
-    UVO_TRACE(GetTracer(), uvo::trace_level::verbose) << "result_t qmx::gui::EventSubscription::FinalConstruct()";
+    UVO_TRACE(GetTracer(), uvo::trace_level::verbose) << kFinalConstructSignature;
     const result_t result = uvo::posix::ResultCodeFromSystemError(static_cast<unsigned>(m_queueEvent.Create(true)));
     if (UVO_FAILED(result)) {
-        TraceSystemCheckFailure(GetTracer(), 43, "m_queueEvent.Create(true)", result, "Cannot create queue event");
+        TraceSystemCheckFailure(GetTracer(), kQueueEventLine, "m_queueEvent.Create(true)", result, "Cannot create queue event");
         return result;
     }
     return uvo::sOk;
@@ -52,7 +58,7 @@ result_t EventSubscription::FinalConstruct()
 
 result_t EventSubscription::FinalRelease()
 {
-    UVO_TRACE(GetTracer(), uvo::trace_level::verbose) << "result_t qmx::gui::EventSubscription::FinalRelease()";
+    UVO_TRACE(GetTracer(), uvo::trace_level::verbose) << kFinalReleaseSignature;
     Unsubscribe();
     return uvo::sOk;
 }
@@ -73,13 +79,13 @@ result_t EventSubscription::Subscribe(uvo::IServiceLocator* remoteSl, IGuiEventR
         m_receiver = receiver;
 
         result_t result = uvo::sOk;
-        UVO_TRACE_IF_FAILED_TO(result, kSourceFile, 87, GetTracer(),
+        UVO_TRACE_IF_FAILED_TO(result, kSourceFile, kGetSubscriberLine, GetTracer(),
                                uvo::GetInterface(remoteSl, m_eventSubscriber.Ref()))
             << "Cannot get IEventSubscriber";
         if (UVO_FAILED(result))
             return result;
 
-        UVO_TRACE_IF_FAILED_TO(result, kSourceFile, 90, GetTracer(), m_eventSubscriber->Subscribe(this, filter))
+        UVO_TRACE_IF_FAILED_TO(result, kSourceFile, kSubscribeLine, GetTracer(), m_eventSubscriber->Subscribe(this, filter))
             << "Cannot subscribe";
         if (UVO_FAILED(result))
             return result;
@@ -92,7 +98,7 @@ result_t EventSubscription::Subscribe(uvo::IServiceLocator* remoteSl, IGuiEventR
         result = uvo::posix::ResultCodeFromSystemError(
             static_cast<unsigned>(m_thread.Create(&EventSubscription::RunThread, this)));
         if (UVO_FAILED(result)) {
-            TraceSystemCheckFailure(GetTracer(), 98, "m_thread.Create(&EventSubscription::RunThread, this)", result,
+            TraceSystemCheckFailure(GetTracer(), kCreateThreadLine, "m_thread.Create(&EventSubscription::RunThread, this)", result,
                                     "Cannot create event processing thread");
             // Nobody would ever take the events of a registration left behind: they would
             // pile up in the queue for the rest of the process.

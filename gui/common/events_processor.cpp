@@ -14,6 +14,7 @@ namespace gui {
 namespace {
 
 constexpr char kSourceFile[] = "gui/common/events_processor";
+constexpr int kCreateSubscriptionLine = 41;
 constexpr char kOnEventSignature[] = "virtual result_t qmx::gui::EventsProcessor::OnEvent(const qmx::Event&)";
 constexpr char kGetReceiverNameSignature[] =
     "virtual result_t qmx::gui::EventsProcessor::GetReceiverName(uvo::types::string16_t&) const";
@@ -33,7 +34,7 @@ result_t EventsProcessor::FinalConstruct()
     const result_t result = uvo::CreateInstance(GetServiceLocator(), m_eventSubscription.Ref());
     if (UVO_FAILED(result)) {
         UVO_TRACE(GetTracer(), uvo::trace_level::error)
-            << uvo::detail::format_check_error_header{kSourceFile, 41,
+            << uvo::detail::format_check_error_header{kSourceFile, kCreateSubscriptionLine,
                                                       "uvo::CreateInstance(GetServiceLocator(), m_eventSubscription.Ref())",
                                                       uvo::detail::kResultCheck}
             << "result = " << uvo::detail::format_result(result) << "Cannot create EventSubscription instance";

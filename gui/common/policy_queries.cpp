@@ -11,13 +11,20 @@ namespace policy {
 
 namespace {
 
+constexpr char kSourceFile[] = "gui/common/policy_queries.cpp";
+constexpr int kNoConnectionLine = 19;
+
+constexpr char kIsUserManageTasksAllowedSignature[] = "result_t qmx::gui::policy::IsUserManageTasksAllowed(bool&, bool&)";
+constexpr char kIsUnderPolicySignature[] = "bool qmx::gui::policy::IsUnderPolicy()";
+constexpr char kIsWunUnderPolicySignature[] = "bool qmx::gui::policy::IsWUNUnderPolicy()";
+constexpr char kGetPolicyTypeSignature[] = "qmx::QmxPolicy::PolicyType qmx::gui::policy::GetPolicyType()";
+
 // The policy query with a record of its own; the record is built and dropped each time.
 result_t QueryPolicy(qmx::QmxPolicy::PolicyType& policyType)
 {
     const auto& instance = VrekGuiApp::GetInstance();
     if (!instance)
-        throw uvo::RuntimeError("gui/common/policy_queries.cpp", 19,
-                                uvo::types::string16_t(u"No connection to product"));
+        throw uvo::RuntimeError(kSourceFile, kNoConnectionLine, uvo::types::string16_t(u"No connection to product"));
     const uvo::objptr_t<qmx::IPolicyManager> manager =
         instance->GetRemoteInterfaceImpl(static_cast<qmx::IPolicyManager*>(nullptr));
     qmx::QmxPolicy policy;
@@ -31,7 +38,7 @@ result_t QueryPolicy(qmx::QmxPolicy::PolicyType& policyType)
 result_t IsUserManageTasksAllowed(bool& allowUserManageLocalTasks, bool& allowUserManageGroupTasks)
 {
     UVO_TRACE(GetTracer(), uvo::trace_level::detail)
-        << "result_t qmx::gui::policy::IsUserManageTasksAllowed(bool&, bool&)" << "(..., ...)";
+        << kIsUserManageTasksAllowedSignature << "(..., ...)";
     try {
         const auto& instance = VrekGuiApp::GetInstance();
         if (!instance)
@@ -48,21 +55,20 @@ result_t IsUserManageTasksAllowed(bool& allowUserManageLocalTasks, bool& allowUs
 
 bool IsUnderPolicy()
 {
-    UVO_TRACE(GetTracer(), uvo::trace_level::detail) << "bool qmx::gui::policy::IsUnderPolicy()" << "()";
+    UVO_TRACE(GetTracer(), uvo::trace_level::detail) << kIsUnderPolicySignature << "()";
     qmx::QmxPolicy::PolicyType policyType = 0;
     return QueryPolicy(policyType) == uvo::sOk;
 }
 
 bool IsWUNUnderPolicy()
 {
-    UVO_TRACE(GetTracer(), uvo::trace_level::detail) << "bool qmx::gui::policy::IsWUNUnderPolicy()" << "()";
+    UVO_TRACE(GetTracer(), uvo::trace_level::detail) << kIsWunUnderPolicySignature << "()";
     return IsUnderPolicy();
 }
 
 qmx::QmxPolicy::PolicyType GetPolicyType()
 {
-    UVO_TRACE(GetTracer(), uvo::trace_level::detail)
-        << "qmx::QmxPolicy::PolicyType qmx::gui::policy::GetPolicyType()" << "()";
+    UVO_TRACE(GetTracer(), uvo::trace_level::detail) << kGetPolicyTypeSignature << "()";
     qmx::QmxPolicy::PolicyType policyType = 0;
     return QueryPolicy(policyType) == uvo::sOk ? policyType : 0;
 }

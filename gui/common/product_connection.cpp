@@ -16,6 +16,19 @@ namespace gui {
 namespace {
 
 constexpr char kSourceFile[] = "gui/common/product_connection";
+constexpr int kInitializeLine = 96;
+constexpr int kRemoteLocatorLine = 123;
+constexpr int kInfoProviderLine = 126;
+constexpr int kUserRoleLine = 130;
+
+constexpr char kConstructorSignature[] =
+    "qmx::gui::ProductConnection::ProductConnection(uvo::IServiceLocator*, const qmx::loader::StartupData&, QObject*)";
+constexpr char kDestructorSignature[] = "virtual qmx::gui::ProductConnection::~ProductConnection()";
+constexpr char kGetRemoteServiceLocatorSignature[] =
+    "uvo::IServiceLocator* qmx::gui::ProductConnection::GetRemoteServiceLocator()";
+constexpr char kCheckConnectionSignature[] = "bool qmx::gui::ProductConnection::CheckConnection()";
+constexpr char kGetUserRoleSignature[] = "qint32 qmx::gui::ProductConnection::GetUserRole()";
+constexpr char kOnTimerSignature[] = "void qmx::gui::ProductConnection::onTimer()";
 
 uvo::intrusive_ptr<uvo::ITracer> TracerOf(uvo::IServiceLocator* locator) noexcept
 {
@@ -38,8 +51,7 @@ ProductConnection::ProductConnection(uvo::IServiceLocator* localSl, const uvo::s
     : QObject(parent), m_localSl(localSl), m_tracer(TracerOf(localSl)), m_serviceAddress(&serviceAddress)
 {
     UVO_TRACE(m_tracer, uvo::trace_level::detail)
-        << "qmx::gui::ProductConnection::ProductConnection(uvo::IServiceLocator*, const "
-           "qmx::loader::StartupData&, QObject*)";
+        << kConstructorSignature;
     setIsConnectedToProduct(false);
     setCurrentUserRole(UserRole::None);
 
@@ -52,7 +64,7 @@ ProductConnection::ProductConnection(uvo::IServiceLocator* localSl, const uvo::s
 
 ProductConnection::~ProductConnection()
 {
-    UVO_TRACE(m_tracer, uvo::trace_level::detail) << "virtual qmx::gui::ProductConnection::~ProductConnection()";
+    UVO_TRACE(m_tracer, uvo::trace_level::detail) << kDestructorSignature;
     m_wasConnected = false;
     try {
         m_disconnectedSignal();
@@ -74,7 +86,7 @@ ProductConnection::~ProductConnection()
 uvo::objptr_t<uvo::IServiceLocator> ProductConnection::GetRemoteServiceLocator()
 {
     UVO_TRACE(m_tracer, uvo::trace_level::verbose)
-        << "uvo::IServiceLocator* qmx::gui::ProductConnection::GetRemoteServiceLocator()" << "()";
+        << kGetRemoteServiceLocatorSignature << "()";
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     CheckConnection();
     return m_remoteSl;
@@ -88,13 +100,13 @@ uvo::objptr_t<uvo::IServiceLocator> ProductConnection::TakeRemoteServiceLocator(
 
 bool ProductConnection::CheckConnection()
 {
-    UVO_TRACE(m_tracer, uvo::trace_level::detail) << "bool qmx::gui::ProductConnection::CheckConnection()" << "()";
+    UVO_TRACE(m_tracer, uvo::trace_level::detail) << kCheckConnectionSignature << "()";
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     try {
         if (!m_remoteClient) {
             m_remoteSl.reset();
             m_remoteClient = std::make_unique<qmx::remote::UvoRemoteClientInitializer>(m_localSl.get());
-            UVO_THROW_IF_FAILED_AT(kSourceFile, 96, m_remoteClient->Initialize(*m_serviceAddress))
+            UVO_THROW_IF_FAILED_AT(kSourceFile, kInitializeLine, m_remoteClient->Initialize(*m_serviceAddress))
                 << "Cannot connect to service";
         }
 
@@ -118,20 +130,20 @@ bool ProductConnection::CheckConnection()
 
 qint32 ProductConnection::GetUserRole()
 {
-    UVO_TRACE(m_tracer, uvo::trace_level::detail) << "qint32 qmx::gui::ProductConnection::GetUserRole()";
+    UVO_TRACE(m_tracer, uvo::trace_level::detail) << kGetUserRoleSignature;
     try {
         const uvo::objptr_t<uvo::IServiceLocator> remoteSl = TakeRemoteServiceLocator();
-        UVO_THROW_UNLESS_AT(kSourceFile, 123, remoteSl);
+        UVO_THROW_UNLESS_AT(kSourceFile, kRemoteLocatorLine, remoteSl);
 
         uvo::objptr_t<qmx::IProductInfoProvider> provider;
-        UVO_THROW_IF_FAILED_AT(kSourceFile, 126, uvo::GetInterface(remoteSl.get(), provider.Ref()))
+        UVO_THROW_IF_FAILED_AT(kSourceFile, kInfoProviderLine, uvo::GetInterface(remoteSl.get(), provider.Ref()))
             << "Cannot get product info provider";
 
         std::uint32_t role = 0;
-        UVO_THROW_IF_FAILED_AT(kSourceFile, 130, provider->GetCurrentUserRole(role)) << " failed to obtain user role";
+        UVO_THROW_IF_FAILED_AT(kSourceFile, kUserRoleLine, provider->GetCurrentUserRole(role)) << " failed to obtain user role";
 
         UVO_TRACE(m_tracer, uvo::trace_level::info)
-            << "qint32 qmx::gui::ProductConnection::GetUserRole()" << " current role is " << role;
+            << kGetUserRoleSignature << " current role is " << role;
         return static_cast<qint32>(role);
     } catch (...) {
         uvo::HandleCurrentException(m_tracer.get(), nullptr);
@@ -142,7 +154,7 @@ qint32 ProductConnection::GetUserRole()
 void ProductConnection::onTimer()
 {
     try {
-        UVO_TRACE(m_tracer, uvo::trace_level::detail) << "void qmx::gui::ProductConnection::onTimer()" << "()";
+        UVO_TRACE(m_tracer, uvo::trace_level::detail) << kOnTimerSignature << "()";
         const bool connected = CheckConnection();
 
         if (connected && m_wasConnected) {
@@ -168,7 +180,7 @@ void ProductConnection::onTimer()
             UVO_TRACE(m_tracer, uvo::trace_level::detail) << "Still no connection to product service.";
         }
     } catch (...) {
-        uvo::HandleCurrentException(m_tracer.get(), "void qmx::gui::ProductConnection::onTimer()");
+        uvo::HandleCurrentException(m_tracer.get(), kOnTimerSignature);
     }
 }
 

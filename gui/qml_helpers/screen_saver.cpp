@@ -24,6 +24,12 @@
 namespace qmx {
 namespace tools {
 
+namespace {
+
+constexpr char kTakeScreenshotSignature[] = "TakeScreenshot";
+
+} // namespace
+
 ScreenSaver::ScreenSaver(QObject* parent) : QObject(parent)
 {
     qRegisterMetaType<QQuickWindow*>("QQuickWindow*");
@@ -51,7 +57,7 @@ bool ScreenSaver::SavePicture(const QImage& image, const QString& path)
 void ScreenSaver::TakeScreenshot(QQuickWindow* quickWindow)
 {
     try {
-        UVO_TRACE(qmx::gui::GetTracer(), uvo::trace_level::detail) << "TakeScreenshot";
+        UVO_TRACE(qmx::gui::GetTracer(), uvo::trace_level::detail) << kTakeScreenshotSignature;
         if (!quickWindow)
             return;
         const QString name = QStringLiteral("screen-") +
@@ -61,10 +67,10 @@ void ScreenSaver::TakeScreenshot(QQuickWindow* quickWindow)
         const QString path = QDir(directory).absoluteFilePath(name);
         if (!SavePicture(quickWindow->grabWindow(), path)) {
             UVO_TRACE(qmx::gui::GetTracer(), uvo::trace_level::warning)
-                << "TakeScreenshot" << " cannot save " << path.toStdString();
+                << kTakeScreenshotSignature << " cannot save " << path.toStdString();
         }
     } catch (...) {
-        uvo::HandleCurrentException(qmx::gui::GetTracer(), "TakeScreenshot");
+        uvo::HandleCurrentException(qmx::gui::GetTracer(), kTakeScreenshotSignature);
     }
 }
 

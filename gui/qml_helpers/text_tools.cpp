@@ -22,6 +22,15 @@ namespace tools {
 
 namespace {
 
+constexpr char kSourceFile[] = "gui/qml_helpers/text_tools.cpp";
+constexpr int kSystemTimeLine = 33;
+// The failure text quotes the source and line itself.
+constexpr char kLocaltimeFailure[] = "System funcction '::localtime_r' ends with error. In gui/qml_helpers/text_tools.cpp:181";
+
+constexpr char kLastRunTimeDescriptionSignature[] =
+    "QString qmx::tools::GetLastRunTimeDescription(const QString&, const uvo::LocalDateTime&)";
+constexpr char kMakeShortPathSignature[] = "MakeShortPath";
+
 constexpr std::int64_t kTicksPerMinute = 600'000'000;
 constexpr std::int64_t kTicksPerHour = 36'000'000'000;
 constexpr std::int64_t kTicksPerDay = 864'000'000'000;
@@ -30,7 +39,7 @@ uvo::LocalDateTime CurrentTime()
 {
     timespec now {};
     if (::clock_gettime(CLOCK_REALTIME, &now) != 0)
-        throw uvo::datetime::TimeSystemError("gui/qml_helpers/text_tools.cpp", 33,
+        throw uvo::datetime::TimeSystemError(kSourceFile, kSystemTimeLine,
                                              uvo::types::string16_t(u"Cannot get system time"),
                                              uvo::posix::ResultCodeFromSystemError(static_cast<unsigned>(errno)));
     return static_cast<std::int64_t>(now.tv_sec) * 10'000'000 + now.tv_nsec / 100;
@@ -106,8 +115,7 @@ QString LastRunTimeDescription(const QString& format, uvo::LocalDateTime lastRun
     const std::int64_t elapsed = now - lastRun;
     const std::int64_t minutes = elapsed / kTicksPerMinute;
     UVO_TRACE(qmx::gui::GetTracer(), uvo::trace_level::detail)
-        << "QString qmx::tools::GetLastRunTimeDescription(const QString&, const uvo::LocalDateTime&)"
-        << "(" << format.toStdString() << "): last execution (minutes): " << static_cast<long long>(minutes);
+        << kLastRunTimeDescriptionSignature << "(" << format.toStdString() << "): last execution (minutes): " << static_cast<long long>(minutes);
 
     QString text;
     if (elapsed < kTicksPerMinute)
@@ -130,17 +138,17 @@ QString GetLastRunTimeDescription(const QString& format, const uvo::LocalDateTim
 
 std::string MakeShortPath(const std::string& path, std::size_t maxLength)
 {
-    UVO_TRACE(qmx::gui::GetTracer(), uvo::trace_level::info) << "MakeShortPath" << static_cast<unsigned long>(maxLength);
+    UVO_TRACE(qmx::gui::GetTracer(), uvo::trace_level::info) << kMakeShortPathSignature << static_cast<unsigned long>(maxLength);
     const std::string utf8 = uvo::text::MultibyteToUtf8(path);
     std::string result;
     try {
         const std::string escaped = EscapeControls(utf8);
         result = escaped.size() <= maxLength ? escaped : Shorten(escaped, maxLength);
     } catch (...) {
-        uvo::HandleCurrentException(qmx::gui::GetTracer(), "MakeShortPath");
+        uvo::HandleCurrentException(qmx::gui::GetTracer(), kMakeShortPathSignature);
         result = utf8;
     }
-    UVO_TRACE(qmx::gui::GetTracer(), uvo::trace_level::info) << "MakeShortPath" << result;
+    UVO_TRACE(qmx::gui::GetTracer(), uvo::trace_level::info) << kMakeShortPathSignature << result;
     return result;
 }
 
@@ -175,8 +183,7 @@ std::string DateToString(std::time_t t, const char* format)
 {
     std::tm local {};
     if (!::localtime_r(&t, &local))
-        throw std::system_error(errno, std::system_category(),
-                                "System funcction '::localtime_r' ends with error. In gui/qml_helpers/text_tools.cpp:181");
+        throw std::system_error(errno, std::system_category(), tools::kLocaltimeFailure);
     if (!format || !*format)
         return std::string();
     return FormatTime(local, format);

@@ -21,6 +21,8 @@ constexpr char kRedirectHost[] = "https://go.morvantis.com";
 constexpr char kLinkTemplate[] = "https://go.morvantis.com/?hl=%1&version=%2&pid=%3&link=%4";
 constexpr char kProductId[] = "ZOLM";
 constexpr char kFontconfigFile[] = "FONTCONFIG_FILE";
+constexpr char kGetInterceptorLinkSignature[] = "GetInterceptorLink";
+constexpr char kOpenUrlExternallySignature[] = "OpenUrlExternally";
 
 // Taken once: the language is chosen before the first page exists and never changes.
 const QString& UiLanguage()
@@ -52,11 +54,11 @@ QString GetInterceptorLink(const QString& linkName)
     try {
         const QString url = detail::BuildInterceptorLink(linkName, UiLanguage());
         UVO_TRACE(qmx::gui::GetTracer(), uvo::trace_level::info)
-            << "GetInterceptorLink" << " link:" << url.toStdString();
+            << kGetInterceptorLinkSignature << " link:" << url.toStdString();
         return url;
     } catch (...) {
         UVO_TRACE(qmx::gui::GetTracer(), uvo::trace_level::error)
-            << "GetInterceptorLink" << " failed to get correct link, this link leads to " << kRedirectHost;
+            << kGetInterceptorLinkSignature << " failed to get correct link, this link leads to " << kRedirectHost;
         return QString::fromLatin1(kLinkTemplate);
     }
 }
@@ -66,7 +68,7 @@ UrlHelper::UrlHelper(QObject* parent) : QObject(parent) {}
 void UrlHelper::OpenUrlExternally(const QString& linkName)
 {
     try {
-        UVO_TRACE(qmx::gui::GetTracer(), uvo::trace_level::detail) << "OpenUrlExternally";
+        UVO_TRACE(qmx::gui::GetTracer(), uvo::trace_level::detail) << kOpenUrlExternallySignature;
         // The browser must not inherit this program's font configuration.
         const bool hadFontconfig = qEnvironmentVariableIsSet(kFontconfigFile);
         const QByteArray fontconfig = qgetenv(kFontconfigFile);
@@ -82,7 +84,7 @@ void UrlHelper::OpenUrlExternally(const QString& linkName)
                 << " failed to return FONTCONFIG_FILE environment variable";
         }
     } catch (...) {
-        uvo::HandleCurrentException(qmx::gui::GetTracer(), "OpenUrlExternally");
+        uvo::HandleCurrentException(qmx::gui::GetTracer(), kOpenUrlExternallySignature);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <uvo/text/cast.h>
 
 #include <QCoreApplication>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <qt_test_app.h>
@@ -198,6 +199,22 @@ TEST_F(LoaderRunTest, EventLoopResultBecomesTheLoadersResultAndTracesGoWhereTheS
     // An event loop ended with another code: the run's result is 1.
     QTimer::singleShot(0, [] { QCoreApplication::exit(3); });
     EXPECT_EQ(RunApplication(trace), 1);
+}
+
+// The run compiles views into Qt's cache: it must land in the test's own home under the
+// build tree, never in the home of whoever runs the suite.
+TEST_F(LoaderRunTest, CachesStayInsideTheBuildTree)
+{
+    std::string build = StandInLibraryDirectory();
+    build = build.substr(0, build.size() - std::string("platform/app_core_legacy/").size());
+    const auto trace = qmx::loader::MakeTraceSettings(qmx::settings::AppSettings(), "zolm-gui");
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    EXPECT_EQ(RunApplication(trace), 0);
+    for (const auto location : {QStandardPaths::CacheLocation, QStandardPaths::GenericCacheLocation,
+                                QStandardPaths::HomeLocation}) {
+        const std::string path = QStandardPaths::writableLocation(location).toStdString() + "/";
+        EXPECT_EQ(path.rfind(build, 0), 0u) << path << " is outside " << build;
+    }
 }
 
 TEST_F(LoaderRunTest, TracingOffWritesNothing)

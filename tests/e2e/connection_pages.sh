@@ -34,3 +34,23 @@ seconds=$(wait_for_page MainWindow 5 06-service-back) || fail "service back: the
 echo "service back: main page after ${seconds} s"
 
 kill -0 "$gui_pid" || fail "the program ended"
+
+# Shots do not depend on where the pointer was left: over the Scan tile or the Update tile,
+# the same picture.
+read -r _ wx wy ww wh <<<"$(main_window)"
+"$PROBE" --pointer-to $((wx + ww / 4)) $((wy + wh * 7 / 10))
+sleep 0.5
+wait_for_page MainWindow 5 07-pointer-left >/dev/null || fail "pointer on the left tile: no main page"
+"$PROBE" --pointer-to $((wx + ww * 3 / 4)) $((wy + wh * 7 / 10))
+sleep 0.5
+wait_for_page MainWindow 5 08-pointer-right >/dev/null || fail "pointer on the right tile: no main page"
+cmp -s "$ARTIFACTS/07-pointer-left.png" "$ARTIFACTS/08-pointer-right.png" ||
+  fail "the shots differ with the pointer's place (07-pointer-left.png, 08-pointer-right.png)"
+echo "pointer kept off the shots"
+
+# The program ends before its X server does.
+stop_started
+if grep -q "X11 connection broke" "$ARTIFACTS/zolm-gui.out"; then
+  fail "the X server went before the program: $(tail -3 "$ARTIFACTS/zolm-gui.out")"
+fi
+echo "program stopped before the X server"

@@ -32,12 +32,13 @@ enter_product_tree() {
 
 started_pids=()
 
+# Last started, first stopped, each one gone before the next is told: the program ends
+# before the service and the X server it uses.
 stop_started() {
-  local pid
-  for pid in "${started_pids[@]}"; do
+  local i pid
+  for ((i = ${#started_pids[@]} - 1; i >= 0; i--)); do
+    pid=${started_pids[i]}
     kill "$pid" 2>/dev/null || true
-  done
-  for pid in "${started_pids[@]}"; do
     wait "$pid" 2>/dev/null || true
   done
   started_pids=()

@@ -60,12 +60,26 @@ fail() {
 pass() {
     echo "ok: $*"
 }
+# Each child leads a process group of its own (started through `spawn`): killing the
+# group also ends what it started, such as the `sleep` under `flock`, which holds the lock
+# and the test's output open.
 cleanup_children() {
     for pid in "${children[@]}"; do
-        kill -KILL "$pid" 2>/dev/null
+        kill -KILL -- "-$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
     done
     children=()
+}
+# Runs a command in the background as the leader of a new process group; sets `spawned`.
+# setsid does not fork here (a background job leads no group), so the pid is the command's.
+spawn() {
+    setsid "$@" &
+    spawned=$!
+    children+=($spawned)
+}
+# True when nobody holds the lock on the file any more.
+lock_released() {
+    flock -n "$1" true
 }
 trap cleanup_children EXIT
 
@@ -104,8 +118,7 @@ run_program() {
 pidfile=/tmp/.zolm-gui-0.pid
 printf '999999999' >"$pidfile"
 chmod 0600 "$pidfile"
-flock "$pidfile" sleep 60 &
-children+=($!)
+spawn flock "$pidfile" sleep 60
 sleep 0.3
 run_program 0
 if [ "$status" = 1 ] &&
@@ -116,6 +129,7 @@ else
 fi
 [ -e "$pidfile" ] && pass "pid file of the holder stays" || fail "pid file of the holder removed"
 cleanup_children
+lock_released "$pidfile" && pass "clean-up ends the holder and its child" || fail "the holder's child keeps the lock"
 rm -f "$pidfile"
 
 # Per user: a root holder that the user may not signal; the user's file is the user's own.
@@ -124,9 +138,8 @@ userpid=/tmp/.zolm-gui-$user.pid
 : >"$userpid"
 chown "$user:$user" "$userpid"
 chmod 0600 "$userpid"
-flock "$userpid" sleep 60 &
-holder=$!
-children+=($holder)
+spawn flock "$userpid" sleep 60
+holder=$spawned
 sleep 0.3
 # flock runs sleep as a child: the pid in the file is the holding root process.
 printf '%s' "$holder" >"$userpid"
@@ -138,6 +151,7 @@ else
     fail "user and foreign holder: status $status, stderr: $(cat /tmp/err)"
 fi
 cleanup_children
+lock_released "$userpid" && pass "clean-up ends the user's holder and its child" || fail "the user's holder's child keeps the lock"
 rm -f "$userpid"
 
 # A symbolic link planted at the user's lock file name.
@@ -195,12 +209,11 @@ start_program() {
     local who=$1
     shift
     if [ "$who" = 0 ]; then
-        "$program" "$@" >/tmp/app.out 2>/tmp/app.err &
+        spawn "$program" "$@" >/tmp/app.out 2>/tmp/app.err
     else
-        setpriv --reuid="$who" --regid="$who" --clear-groups "$program" "$@" >/tmp/app.out 2>/tmp/app.err &
+        spawn setpriv --reuid="$who" --regid="$who" --clear-groups "$program" "$@" >/tmp/app.out 2>/tmp/app.err
     fi
-    app=$!
-    children+=($app)
+    app=$spawned
     local file=/tmp/.zolm-gui-$who.pid i
     for ((i = 0; i < 100; i++)); do
         [ "$(cat "$file" 2>/dev/null)" = "$app" ] && return 0

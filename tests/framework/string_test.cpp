@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -120,6 +121,30 @@ TYPED_TEST(StringTest, FreshStringIsEmptyInlineAndZeroed)
     EXPECT_EQ(s.get_allocator().get(), nullptr);
     for (std::size_t i = 0; i <= TestFixture::kInline; ++i)
         EXPECT_EQ(s.data()[i], TypeParam()) << i;
+}
+
+// Empty views and null texts carry no pointer worth reading: every way in gives an
+// empty, terminated string (the sanitizer build checks nothing reads through the null).
+TYPED_TEST(StringTest, EmptyViewsAndNullTextsGiveEmptyStrings)
+{
+    using S = typename TestFixture::S;
+    const std::basic_string_view<TypeParam> none;
+    const TypeParam* const null = nullptr;
+    S grown = this->Make(TestFixture::kInline + 5);
+    const std::vector<std::pair<const char*, std::function<S()>>> ways = {
+        {"view constructor", [&] { return S(none); }},
+        {"pointer and length", [&] { return S(null, 0); }},
+        {"null text", [&] { return S(null); }},
+        {"assign null over text", [&] { S s = this->Make(3); s = null; return s; }},
+        {"assign empty over a block", [&] { S s = grown; s = S(none); return s; }},
+        {"append empty view", [&] { S s; s.append(none); return s; }},
+        {"insert empty", [&] { S s; s.insert(0, null, 0); return s; }},
+    };
+    for (const auto& [name, make] : ways) {
+        const S s = make();
+        EXPECT_EQ(s.size(), 0u) << name;
+        this->ExpectTerminated(s);
+    }
 }
 
 TYPED_TEST(StringTest, ConstructionKeepsShortTextInlineAndSizesTheFirstBlock)

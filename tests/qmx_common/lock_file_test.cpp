@@ -70,7 +70,7 @@ private:
 class ExposedPidFile : public qmx::PidFile {
 public:
     using qmx::PidFile::PidFile;
-    int Descriptor() const { return m_fd; }
+    int Descriptor() const { return m_fd.get(); }
 };
 
 TEST(PidFile, NewFileIsCreatedPrivateLockedAndHoldsPidWithoutLineEnd)

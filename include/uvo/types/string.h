@@ -328,7 +328,9 @@ public:
     void assign_by_traits(const C* source, size_type n)
     {
         if (n <= m_capacity) {
-            std::memmove(m_data, source, n * sizeof(C));
+            // An empty view may carry a null pointer, which memmove must never see.
+            if (n != 0)
+                std::memmove(m_data, source, n * sizeof(C));
             m_size = n;
             m_data[n] = C();
             return;
@@ -590,7 +592,9 @@ private:
             m_data = allocate_block(capacity);
             m_capacity = capacity;
         }
-        std::memcpy(m_data, text, n * sizeof(C));
+        // An empty view may carry a null pointer, which memcpy must never see.
+        if (n != 0)
+            std::memcpy(m_data, text, n * sizeof(C));
         m_size = n;
         m_data[n] = C();
     }

@@ -6,8 +6,10 @@
 #include <uvo/posix/result.h>
 
 #include <cerrno>
+#include <string>
 #include <system_error>
 
+#include <malloc.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +24,8 @@ RemoteServer::RemoteServer(Options options, SessionFactory sessions)
         m_options.maxMessageSize = wire::kDefaultMaxMessageSize;
     if (m_options.sendTimeoutMs == 0)
         m_options.sendTimeoutMs = wire::kDefaultCallTimeoutMs;
+    if (m_options.listenBacklog <= 0)
+        m_options.listenBacklog = SOMAXCONN;
 }
 
 RemoteServer::~RemoteServer()
@@ -43,7 +47,7 @@ result_t RemoteServer::Start()
     if (!m_sessions)
         return errors::eInvalidArgument;
     int fd = -1;
-    result_t result = wire::ListenUnixSocket(m_options.address, 16, fd);
+    result_t result = wire::ListenUnixSocket(m_options.address, m_options.listenBacklog, fd);
     if (UVO_FAILED(result))
         return result;
     if (::chmod(m_options.address.c_str(), m_options.socketMode) != 0) {
@@ -101,6 +105,16 @@ std::size_t RemoteServer::ConnectionCount() const
     return live;
 }
 
+std::size_t RemoteServer::ConnectionCountOf(uid_t uid) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::size_t live = 0;
+    for (const auto& connection : m_connections)
+        if (!connection->IsFinished() && connection->Peer().uid == uid)
+            ++live;
+    return live;
+}
+
 void RemoteServer::ReapFinished()
 {
     std::list<std::shared_ptr<ServerConnection>> finished;
@@ -115,8 +129,14 @@ void RemoteServer::ReapFinished()
             }
         }
     }
+    if (finished.empty())
+        return;
     for (auto& connection : finished)
         connection->Join();
+    finished.clear();
+    // What the ended connections held goes back to the system rather than staying in the
+    // free lists of their threads' arenas.
+    ::malloc_trim(0);
 }
 
 void RemoteServer::AcceptLoop() noexcept
@@ -156,6 +176,12 @@ void RemoteServer::AcceptLoop() noexcept
             peer.uid = credentials.uid;
             peer.gid = credentials.gid;
             peer.pid = credentials.pid;
+            if (ConnectionCountOf(peer.uid) >= m_options.maxConnectionsPerUser) {
+                Log("too many connections of uid " + std::to_string(peer.uid) + "; connection of client " +
+                    std::to_string(peer.pid) + " refused");
+                ::close(fd);
+                continue;
+            }
             wire::SetSendTimeout(fd, m_options.sendTimeoutMs);
 
             IServiceLocator* raw = nullptr;
@@ -169,8 +195,7 @@ void RemoteServer::AcceptLoop() noexcept
             session.Attach(raw);
             std::shared_ptr<ServerConnection> connection;
             try {
-                connection = std::make_shared<ServerConnection>(fd, peer, std::move(session), m_options.maxMessageSize,
-                                                                m_options.log);
+                connection = std::make_shared<ServerConnection>(fd, peer, std::move(session), m_options);
             } catch (...) {
                 ::close(fd);   // not yet the connection's
                 throw;

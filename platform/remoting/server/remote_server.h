@@ -37,11 +37,20 @@ public:
     using SessionFactory = std::function<result_t(const PeerIdentity& peer, IServiceLocator** session)>;
     using LogSink = std::function<void(const std::string& text)>;
 
+    // Anyone may connect, so no one client may use up what the others need: the limits
+    // per user and per connection keep one local user from shutting out another's program.
     struct Options {
         std::string address;
         std::uint32_t maxMessageSize = 0;      // 0: the default
         std::uint32_t sendTimeoutMs = 0;       // 0: the default
-        std::size_t maxConnections = 64;
+        std::size_t maxConnections = 256;
+        // Counted by the user id the socket reports.
+        std::size_t maxConnectionsPerUser = 16;
+        // A connection that has sent no complete message yet, or sits inside a started
+        // one, for this long is closed (0: never).
+        std::uint32_t incompleteMessageTimeoutMs = 10000;
+        std::size_t maxSubscriptionsPerConnection = 64;
+        int listenBacklog = 0;                 // 0: the system's largest
         // Access is decided per client by the session factory, so anyone may connect.
         mode_t socketMode = 0666;
         LogSink log;
@@ -59,6 +68,7 @@ public:
     std::size_t ConnectionCount() const;
 
 private:
+    std::size_t ConnectionCountOf(uid_t uid) const;
     void AcceptLoop() noexcept;
     void ReapFinished();
     void Log(const std::string& text) const;

@@ -63,8 +63,14 @@ private:
 } // namespace
 
 ServerConnection::ServerConnection(int fd, PeerIdentity peer, objptr_t<IServiceLocator> session,
-                                   std::uint32_t maxMessageSize, RemoteServer::LogSink log)
-    : m_fd(fd), m_peer(peer), m_maxMessageSize(maxMessageSize), m_log(std::move(log)), m_session(std::move(session))
+                                   const RemoteServer::Options& options)
+    : m_fd(fd),
+      m_peer(peer),
+      m_maxMessageSize(options.maxMessageSize),
+      m_incompleteTimeoutMs(options.incompleteMessageTimeoutMs),
+      m_maxSubscriptions(options.maxSubscriptionsPerConnection),
+      m_log(options.log),
+      m_session(std::move(session))
 {
 }
 
@@ -189,6 +195,11 @@ result_t ServerConnection::Subscribe(qmx::IEventSubscriber* subscriber, std::uin
 {
     if (number == 0 || m_subscriptions.count(number))
         return errors::eInvalidArgument;
+    // Each one costs the service a receiver and every publish a delivery.
+    if (m_subscriptions.size() >= m_maxSubscriptions) {
+        Log("too many subscriptions; one more refused");
+        return errors::eInsufficientResources;
+    }
     objptr_t<qmx::IRemoteEventsReceiver> receiver(new ForwardingReceiver(weak_from_this(), number, std::move(name)));
     const result_t result = subscriber->Subscribe(receiver.get(), filter, details);
     if (UVO_SUCCEEDED(result))
@@ -360,7 +371,7 @@ void ServerConnection::ReadLoop() noexcept
 {
     try {
         codec::JsonParser parser;
-        wire::FrameReader reader(m_maxMessageSize);
+        wire::FrameReader reader(m_maxMessageSize, m_incompleteTimeoutMs);
         Json::Value message;
         std::string error;
         for (;;) {
@@ -371,6 +382,10 @@ void ServerConnection::ReadLoop() noexcept
             if (status == wire::FrameReader::Status::Failed) {
                 if (!m_broken)
                     Log("connection ended inside a message");
+                break;
+            }
+            if (status == wire::FrameReader::Status::TimedOut) {
+                Log("no complete message in time; connection closed");
                 break;
             }
             if (status == wire::FrameReader::Status::Malformed) {

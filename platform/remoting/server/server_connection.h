@@ -26,8 +26,8 @@ namespace remoting {
 
 class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
 public:
-    ServerConnection(int fd, PeerIdentity peer, objptr_t<IServiceLocator> session, std::uint32_t maxMessageSize,
-                     RemoteServer::LogSink log);
+    // Takes the message size, limits and log sink of the server's options.
+    ServerConnection(int fd, PeerIdentity peer, objptr_t<IServiceLocator> session, const RemoteServer::Options& options);
     ~ServerConnection();
     ServerConnection(const ServerConnection&) = delete;
     ServerConnection& operator=(const ServerConnection&) = delete;
@@ -37,6 +37,7 @@ public:
     void Shutdown() noexcept;
     void Join() noexcept;
     bool IsFinished() const noexcept { return m_finished.load(); }
+    const PeerIdentity& Peer() const noexcept { return m_peer; }
 
     // For the stubs.
     IObject* GetServiceInterface(iid_t iid, result_t& result);
@@ -65,6 +66,8 @@ private:
     const int m_fd;
     const PeerIdentity m_peer;
     const std::uint32_t m_maxMessageSize;
+    const std::uint32_t m_incompleteTimeoutMs;
+    const std::size_t m_maxSubscriptions;
     RemoteServer::LogSink m_log;
     std::thread m_thread;
     std::atomic<bool> m_finished{false};

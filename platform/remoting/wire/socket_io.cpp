@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -136,49 +138,113 @@ void SetFrameHeader(std::string& frame)
     frame[3] = static_cast<char>(size);
 }
 
+namespace {
+
+std::int64_t NowMs() noexcept
+{
+    timespec now;
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+std::uint32_t FrameSize(const char* header) noexcept
+{
+    const auto* h = reinterpret_cast<const unsigned char*>(header);
+    return (std::uint32_t(h[0]) << 24) | (std::uint32_t(h[1]) << 16) | (std::uint32_t(h[2]) << 8) | std::uint32_t(h[3]);
+}
+
+} // namespace
+
+FrameReader::FrameReader(std::uint32_t maxMessageSize, std::uint32_t incompleteTimeoutMs)
+    : m_maxMessageSize(maxMessageSize), m_incompleteTimeoutMs(incompleteTimeoutMs)
+{
+    if (m_incompleteTimeoutMs != 0) {
+        m_deadlineSet = true;
+        m_deadlineMs = NowMs() + m_incompleteTimeoutMs;
+    }
+}
+
 bool FrameReader::HasBufferedFrame() const noexcept
 {
     const std::size_t available = m_end - m_begin;
     if (available < kHeaderSize)
         return false;
-    const auto* h = reinterpret_cast<const unsigned char*>(m_buffer.data() + m_begin);
-    const std::uint32_t size = (std::uint32_t(h[0]) << 24) | (std::uint32_t(h[1]) << 16) | (std::uint32_t(h[2]) << 8) |
-                               std::uint32_t(h[3]);
+    const std::uint32_t size = FrameSize(m_buffer.data() + m_begin);
     // A malformed header counts as buffered: Next reports it without reading.
     return size == 0 || size > m_maxMessageSize || available >= kHeaderSize + size;
 }
 
+void FrameReader::Release() noexcept
+{
+    std::vector<char>().swap(m_buffer);
+    m_begin = m_end = 0;
+}
+
+// False when the frame's time ran out (or the wait failed).
+bool FrameReader::WaitReadable(int fd)
+{
+    if (!m_deadlineSet)
+        return true;
+    for (;;) {
+        const std::int64_t left = m_deadlineMs - NowMs();
+        if (left <= 0)
+            return false;
+        pollfd entry{fd, POLLIN, 0};
+        const int rc = ::poll(&entry, 1, static_cast<int>(std::min<std::int64_t>(left, 60 * 1000)));
+        if (rc > 0)
+            return true;
+        if (rc < 0 && errno != EINTR)
+            return false;
+    }
+}
+
 FrameReader::Status FrameReader::Next(int fd, std::string_view& payload)
 {
+    // The frame handed out last is no longer needed: a large one gives its room back,
+    // keeping what followed it.
+    const std::size_t left = m_end - m_begin;
+    if (m_buffer.capacity() > 4 * kReadChunk && left <= kReadChunk) {
+        std::vector<char> smaller(kReadChunk);
+        if (left > 0)
+            std::memcpy(smaller.data(), m_buffer.data() + m_begin, left);
+        m_buffer.swap(smaller);
+        m_begin = 0;
+        m_end = left;
+    }
     for (;;) {
         const std::size_t available = m_end - m_begin;
+        std::size_t needed = kHeaderSize;
         if (available >= kHeaderSize) {
-            const auto* h = reinterpret_cast<const unsigned char*>(m_buffer.data() + m_begin);
-            const std::uint32_t size = (std::uint32_t(h[0]) << 24) | (std::uint32_t(h[1]) << 16) |
-                                       (std::uint32_t(h[2]) << 8) | std::uint32_t(h[3]);
+            const std::uint32_t size = FrameSize(m_buffer.data() + m_begin);
             if (size == 0 || size > m_maxMessageSize)
                 return Status::Malformed;
             if (available >= kHeaderSize + size) {
                 payload = std::string_view(m_buffer.data() + m_begin + kHeaderSize, size);
                 m_begin += kHeaderSize + size;
+                m_delivered = true;
+                // The next frame's time starts with its first byte.
+                m_deadlineSet = m_incompleteTimeoutMs != 0 && m_begin != m_end;
+                if (m_deadlineSet)
+                    m_deadlineMs = NowMs() + m_incompleteTimeoutMs;
                 return Status::Frame;
             }
-            // Room for the whole frame, compacting first.
-            if (m_begin > 0) {
+            needed = kHeaderSize + size;
+        }
+        if (m_begin > 0) {
+            if (available > 0)
                 std::memmove(m_buffer.data(), m_buffer.data() + m_begin, available);
-                m_end = available;
-                m_begin = 0;
-            }
-            if (m_buffer.size() < kHeaderSize + size)
-                m_buffer.resize(kHeaderSize + size);
-        } else if (m_begin > 0) {
-            std::memmove(m_buffer.data(), m_buffer.data() + m_begin, available);
             m_end = available;
             m_begin = 0;
         }
-        if (m_buffer.size() - m_end < kReadChunk / 4)
-            m_buffer.resize(std::max(m_buffer.size() * 2, m_end + kReadChunk));
+        // Room for one more chunk, doubling as the frame arrives but never past what the
+        // frame needs beyond that chunk: memory follows the bytes received.
+        if (m_buffer.size() - m_end < kReadChunk / 4) {
+            const std::size_t grown = std::max(m_buffer.size() * 2, m_end + kReadChunk);
+            m_buffer.resize(std::min(grown, std::max(needed, m_end + kReadChunk)));
+        }
 
+        if (!WaitReadable(fd))
+            return Status::TimedOut;
         const ssize_t n = ::read(fd, m_buffer.data() + m_end, m_buffer.size() - m_end);
         if (n < 0) {
             if (errno == EINTR)
@@ -187,6 +253,10 @@ FrameReader::Status FrameReader::Next(int fd, std::string_view& payload)
         }
         if (n == 0)
             return m_end == m_begin ? Status::Closed : Status::Failed;
+        if (m_end == m_begin && m_incompleteTimeoutMs != 0 && m_delivered && !m_deadlineSet) {
+            m_deadlineSet = true;
+            m_deadlineMs = NowMs() + m_incompleteTimeoutMs;
+        }
         m_end += static_cast<std::size_t>(n);
     }
 }

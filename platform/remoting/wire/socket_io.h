@@ -43,24 +43,42 @@ void AppendFrame(std::string& out, std::string_view payload);
 void SetFrameHeader(std::string& frame);
 
 // Cuts frames out of what a socket delivers. One reader per socket.
+//
+// The buffer grows with what arrives, never with what a header announces: a peer that
+// sends a header alone costs a read chunk, not the announced size. After a large frame
+// the room goes back once the frame has been handed out.
 class FrameReader {
 public:
-    enum class Status { Frame, Closed, Failed, Malformed };
+    enum class Status { Frame, Closed, Failed, Malformed, TimedOut };
 
-    explicit FrameReader(std::uint32_t maxMessageSize) : m_maxMessageSize(maxMessageSize) {}
+    // `incompleteTimeoutMs` (0: none): how long the peer may take over its first frame, and
+    // over each frame it has started; waiting between frames is not limited.
+    explicit FrameReader(std::uint32_t maxMessageSize, std::uint32_t incompleteTimeoutMs = 0);
 
     // Blocks until a whole frame is there. `payload` stays valid until the next call.
     // Closed: the peer ended the stream between frames. Failed: a read error, or the
-    // stream ended inside a frame. Malformed: an empty or oversized frame.
+    // stream ended inside a frame. Malformed: an empty or oversized frame. TimedOut: the
+    // first frame, or a started one, did not complete in time.
     Status Next(int fd, std::string_view& payload);
     // True when Next can return a frame without reading.
     bool HasBufferedFrame() const noexcept;
+    // The bytes the reader holds room for (for tests and figures).
+    std::size_t Capacity() const noexcept { return m_buffer.capacity(); }
+    // Gives the buffer's memory back; what was buffered is dropped.
+    void Release() noexcept;
 
 private:
+    bool WaitReadable(int fd);
+
     std::uint32_t m_maxMessageSize;
+    std::uint32_t m_incompleteTimeoutMs;
     std::vector<char> m_buffer;
     std::size_t m_begin = 0;
     std::size_t m_end = 0;
+    bool m_delivered = false;
+    // When the frame being waited for has to be complete (with a timeout only).
+    bool m_deadlineSet = false;
+    std::int64_t m_deadlineMs = 0;
 };
 
 } // namespace wire

@@ -1,0 +1,317 @@
+// What one client can take from the stand-in service: memory for what it announces,
+// connections, time and subscriptions. Anyone may connect to the service, so none of this
+// may let one local user shut out another user's program.
+
+#include "stand_in_support.h"
+
+#include "remoting.h"
+#include "server/remote_server.h"
+#include "service_core.h"
+#include "socket_service.h"
+#include "wire/socket_io.h"
+
+#include <types/services/event_subscriber.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace stand_in_test;
+using product_service::ServiceCore;
+using uvo::objptr_t;
+using uvo::remoting::RemoteServer;
+using uvo::remoting::wire::FrameReader;
+
+constexpr char kRoleCall[] = R"({"k":"call","id":8,"if":2854642783,"op":"GetCurrentUserRole","a":{}})";
+
+std::string Frame(const std::string& payload)
+{
+    std::string frame;
+    uvo::remoting::wire::AppendFrame(frame, payload);
+    return frame;
+}
+
+std::string Header(std::uint32_t size)
+{
+    return {static_cast<char>(size >> 24), static_cast<char>(size >> 16), static_cast<char>(size >> 8),
+            static_cast<char>(size)};
+}
+
+struct SocketPair {
+    SocketPair() { EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0); }
+    ~SocketPair()
+    {
+        for (int fd : fds)
+            if (fd >= 0)
+                ::close(fd);
+    }
+    void Send(const std::string& bytes) { ASSERT_EQ(uvo::remoting::wire::SendAll(fds[1], bytes.data(), bytes.size()), uvo::sOk); }
+    void CloseWriter()
+    {
+        ::close(fds[1]);
+        fds[1] = -1;
+    }
+    int fds[2] = {-1, -1};
+};
+
+// --- the frame reader -------------------------------------------------------------------
+
+TEST(FrameReaderMemory, AnnouncedSizeCommitsNothingBeforeTheBodyArrives)
+{
+    SocketPair pair;
+    pair.Send(Header(16u << 20) + std::string(100, 'x'));
+    pair.CloseWriter();
+    FrameReader reader(16u << 20);
+    std::string_view payload;
+    EXPECT_EQ(reader.Next(pair.fds[0], payload), FrameReader::Status::Failed);
+    EXPECT_LE(reader.Capacity(), 128u * 1024u);
+}
+
+TEST(FrameReaderMemory, LargeFrameArrivesWholeInPiecesAndGivesItsRoomBack)
+{
+    SocketPair pair;
+    std::string body(3u << 20, '\0');
+    for (std::size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>('a' + i % 26);
+    std::thread writer([&] {
+        const std::string bytes = Frame(body) + Frame("after");
+        for (std::size_t at = 0; at < bytes.size(); at += 10000)
+            uvo::remoting::wire::SendAll(pair.fds[1], bytes.data() + at, std::min<std::size_t>(10000, bytes.size() - at));
+    });
+    FrameReader reader(16u << 20);
+    std::string_view payload;
+    ASSERT_EQ(reader.Next(pair.fds[0], payload), FrameReader::Status::Frame);
+    EXPECT_TRUE(payload == body) << payload.size();
+    EXPECT_LE(reader.Capacity(), 2 * body.size() + 128u * 1024u);
+    ASSERT_EQ(reader.Next(pair.fds[0], payload), FrameReader::Status::Frame);
+    EXPECT_EQ(payload, "after");
+    EXPECT_LE(reader.Capacity(), 256u * 1024u);
+    writer.join();
+}
+
+TEST(FrameReaderTimeout, OnlyTheFirstFrameAndStartedFramesAreTimed)
+{
+    struct Case {
+        const char* what;
+        std::string first;    // sent at once
+        std::string later;    // sent after twice the timeout
+        std::vector<FrameReader::Status> expected;
+    };
+    const std::vector<Case> cases = {
+        {"silent peer", "", "", {FrameReader::Status::TimedOut}},
+        {"header alone", Header(10), "", {FrameReader::Status::TimedOut}},
+        {"half a first frame", Header(10) + "12345", "67890", {FrameReader::Status::TimedOut}},
+        {"frame, then a frame later", Frame("one"), Frame("two"), {FrameReader::Status::Frame, FrameReader::Status::Frame}},
+        {"frame, then half a frame", Frame("one") + Header(10) + "1", "", {FrameReader::Status::Frame, FrameReader::Status::TimedOut}},
+    };
+    constexpr std::uint32_t kTimeoutMs = 150;
+    for (const auto& c : cases) {
+        SocketPair pair;
+        pair.Send(c.first);
+        std::thread writer([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2 * kTimeoutMs));
+            if (!c.later.empty())
+                uvo::remoting::wire::SendAll(pair.fds[1], c.later.data(), c.later.size());
+        });
+        FrameReader reader(1u << 20, kTimeoutMs);
+        std::string_view payload;
+        for (std::size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_EQ(reader.Next(pair.fds[0], payload), c.expected[i]) << c.what << ", read " << i;
+        writer.join();
+    }
+}
+
+// --- the server -------------------------------------------------------------------------
+
+int RawConnect(const std::string& address)
+{
+    int fd = -1;
+    EXPECT_EQ(uvo::remoting::wire::ConnectUnixSocket(address, fd), uvo::sOk);
+    return fd;
+}
+
+// True when the service closes the connection within `seconds` (what it sends is skipped).
+bool ClosedWithin(int fd, int seconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    char buffer[4096];
+    while (std::chrono::steady_clock::now() < until) {
+        pollfd entry{fd, POLLIN, 0};
+        if (::poll(&entry, 1, 100) <= 0)
+            continue;
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            return true;
+    }
+    return false;
+}
+
+// Sends the role call and returns the reply's payload ("" when there is none).
+std::string CallRole(int fd, std::uint32_t timeoutMs = 5000)
+{
+    const std::string call = Frame(kRoleCall);
+    if (UVO_FAILED(uvo::remoting::wire::SendAll(fd, call.data(), call.size())))
+        return {};
+    FrameReader reader(1u << 20, timeoutMs);
+    std::string_view payload;
+    return reader.Next(fd, payload) == FrameReader::Status::Frame ? std::string(payload) : std::string();
+}
+
+class ServiceLimits : public ::testing::Test {
+protected:
+    void Start(RemoteServer::Options options)
+    {
+        options.address = dir.File("service.sock");
+        address = options.address;
+        core = ServiceCore::Create({});
+        server = std::make_unique<RemoteServer>(options, [core = core](const uvo::remoting::PeerIdentity& peer,
+                                                                        uvo::IServiceLocator** session) {
+            product_service::ClientIdentity client;
+            client.uid = peer.uid;
+            client.pid = peer.pid;
+            return core->OpenSession(client, session);
+        });
+        ASSERT_EQ(server->Start(), uvo::sOk);
+    }
+    void TearDown() override
+    {
+        for (int fd : held)
+            ::close(fd);
+        if (core)
+            core->Stop();
+        server.reset();
+    }
+
+    TempDir dir;
+    std::string address;
+    std::shared_ptr<ServiceCore> core;
+    std::unique_ptr<RemoteServer> server;
+    std::vector<int> held;
+};
+
+// As another user, in a child process: connects, calls, and reports the reply on a pipe.
+std::string CallRoleAs(uid_t uid, const std::string& address)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return "no pipe";
+    const std::string call = Frame(kRoleCall);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        int fd = -1;
+        char reply[512] = {};
+        ssize_t got = 0;
+        if (::setresgid(uid, uid, uid) == 0 && ::setresuid(uid, uid, uid) == 0 &&
+            UVO_SUCCEEDED(uvo::remoting::wire::ConnectUnixSocket(address, fd)) &&
+            UVO_SUCCEEDED(uvo::remoting::wire::SendAll(fd, call.data(), call.size()))) {
+            pollfd entry{fd, POLLIN, 0};
+            while (got < static_cast<ssize_t>(sizeof reply) && ::poll(&entry, 1, 5000) > 0) {
+                const ssize_t n = ::read(fd, reply + got, sizeof reply - static_cast<std::size_t>(got));
+                if (n <= 0)
+                    break;
+                got += n;
+                if (got >= 4 && got >= 4 + ((reply[2] & 0xff) << 8 | (reply[3] & 0xff)))
+                    break;
+            }
+        }
+        if (got > 4)
+            (void)!::write(pipeFds[1], reply + 4, static_cast<std::size_t>(got - 4));
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string out;
+    char buffer[512];
+    ssize_t n;
+    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        out.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return out;
+}
+
+TEST_F(ServiceLimits, OneUserHoldingIdleConnectionsDoesNotShutOutAnother)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to connect as another user";
+    Start({});
+    // The other user reaches the socket through the test's folder.
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0711), 0);
+    // More idle connections than the whole service took before.
+    for (int i = 0; i < 64; ++i)
+        held.push_back(RawConnect(address));
+    const std::string reply = CallRoleAs(4242, address);
+    EXPECT_NE(reply.find(R"("k":"reply")"), std::string::npos) << "reply to the other user: '" << reply << "'";
+    // The holder's own connections beyond its share were refused.
+    EXPECT_TRUE(ClosedWithin(held.back(), 5));
+    EXPECT_TRUE(WaitUntil([&] { return server->ConnectionCount() == RemoteServer::Options().maxConnectionsPerUser; }));
+}
+
+TEST_F(ServiceLimits, ConnectionsThatSendNoCompleteMessageAreClosedInTime)
+{
+    RemoteServer::Options options;
+    options.incompleteMessageTimeoutMs = 200;
+    Start(options);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", ""},
+        {"a header announcing the largest message", Header(16u << 20)},
+        {"half a call", Frame(kRoleCall).substr(0, 20)},
+    };
+    for (const auto& c : cases) {
+        const int fd = RawConnect(address);
+        ASSERT_EQ(uvo::remoting::wire::SendAll(fd, c.bytes.data(), c.bytes.size()), uvo::sOk) << c.what;
+        EXPECT_TRUE(ClosedWithin(fd, 5)) << c.what;
+        ::close(fd);
+    }
+    // A client that has called may wait as long as it likes before its next call.
+    const int fd = RawConnect(address);
+    held.push_back(fd);
+    EXPECT_NE(CallRole(fd).find(R"("k":"reply")"), std::string::npos);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_NE(CallRole(fd).find(R"("k":"reply")"), std::string::npos);
+}
+
+TEST_F(ServiceLimits, SubscriptionsPerConnectionAreCapped)
+{
+    RemoteServer::Options options;
+    options.maxSubscriptionsPerConnection = 3;
+    Start(options);
+    objptr_t<uvo::IRemoteConnectionFactory> factory;
+    ASSERT_EQ(uvo::remoting::CreateSocketConnectionFactory(nullptr, factory.Ref()), uvo::sOk);
+    objptr_t<uvo::IRemoteConnection> connection;
+    ASSERT_EQ(Connect(factory.get(), address, connection), uvo::sOk);
+    auto subscriber = Fetch<qmx::IEventSubscriber>(connection.get());
+    ASSERT_TRUE(subscriber);
+
+    std::vector<objptr_t<RecordingReceiver>> receivers;
+    for (int i = 0; i < 4; ++i)
+        receivers.emplace_back(new RecordingReceiver);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(subscriber->Subscribe(receivers[i].get(), qmx::EventFilter()), uvo::sOk) << i;
+    EXPECT_EQ(subscriber->Subscribe(receivers[3].get(), qmx::EventFilter()), uvo::errors::eInsufficientResources);
+    // One given up makes room for another; the connection itself goes on.
+    EXPECT_EQ(subscriber->Unsubscribe(receivers[0].get()), uvo::sOk);
+    EXPECT_EQ(subscriber->Subscribe(receivers[3].get(), qmx::EventFilter()), uvo::sOk);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(subscriber->Unsubscribe(receivers[i].get()), uvo::sOk) << i;
+}
+
+} // namespace
