@@ -9,6 +9,7 @@
 // publisher, whose thread pushes events, never from inside a call.
 
 #include "stores/app_info_store.h"
+#include "stores/backup_store.h"
 #include "stores/policy_store.h"
 #include "stores/role_store.h"
 #include "stores/task_store.h"
@@ -43,6 +44,7 @@ struct ClientIdentity {
 // The starting state of every area (alphabetical); the scenario file fills it.
 struct ServiceState {
     qmx::AppInfo appInfo;
+    BackupState backup;
     // Pushed once the service is up.
     std::vector<qmx::Event> initialEvents;
     PolicyState policy;
@@ -63,6 +65,7 @@ public:
 
     // --- the areas, each steered through its own store (alphabetical) -------------------
     AppInfoStore& appInfo() noexcept { return m_appInfo; }
+    BackupStore& backup() noexcept { return m_backup; }
     PolicyStore& policy() noexcept { return m_policy; }
     RoleStore& roles() noexcept { return m_roles; }
     TaskStore& tasks() noexcept { return m_tasks; }
@@ -113,6 +116,7 @@ private:
     void OnTaskRunFinished(const qmx::core::TaskInfo& task);
 
     AppInfoStore m_appInfo;
+    BackupStore m_backup;
     PolicyStore m_policy;
     RoleStore m_roles;
     TaskStore m_tasks;

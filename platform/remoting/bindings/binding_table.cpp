@@ -2,6 +2,7 @@
 // header in this folder and one line here, in alphabetical order.
 
 #include "bindings/app_info_provider.h"
+#include "bindings/backup_manager.h"
 #include "bindings/event_subscriber.h"
 #include "bindings/policy_manager.h"
 #include "bindings/policy_provider.h"
@@ -18,6 +19,8 @@ namespace {
 
 constexpr BindingEntry kBindings[] = {
     Bind<AppInfoProviderBinding>(),
+    Bind<BackupConfiguratorBinding>(),
+    Bind<BackupManagerBinding>(),
     Bind<EventSubscriberBinding>(),
     Bind<PolicyManagerBinding>(),
     Bind<PolicyProviderBinding>(),
