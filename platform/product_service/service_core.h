@@ -9,6 +9,7 @@
 // publisher, whose thread pushes events, never from inside a call.
 
 #include "stores/app_info_store.h"
+#include "stores/app_settings_store.h"
 #include "stores/policy_store.h"
 #include "stores/role_store.h"
 
@@ -42,6 +43,7 @@ struct ClientIdentity {
 // The starting state of every area (alphabetical); the scenario file fills it.
 struct ServiceState {
     qmx::AppInfo appInfo;
+    AppSettingsState appSettings;
     // Pushed once the service is up.
     std::vector<qmx::Event> initialEvents;
     PolicyState policy;
@@ -61,6 +63,7 @@ public:
 
     // --- the areas, each steered through its own store (alphabetical) -------------------
     AppInfoStore& appInfo() noexcept { return m_appInfo; }
+    AppSettingsStore& appSettings() noexcept { return m_appSettings; }
     PolicyStore& policy() noexcept { return m_policy; }
     RoleStore& roles() noexcept { return m_roles; }
 
@@ -108,6 +111,7 @@ private:
     void PublisherLoop() noexcept;
 
     AppInfoStore m_appInfo;
+    AppSettingsStore m_appSettings;
     PolicyStore m_policy;
     RoleStore m_roles;
 
