@@ -2,6 +2,7 @@
 
 #include <types/app_info.h>
 #include <types/services/app_settings_handler.h>
+#include <types/services/backup_manager.h>
 #include <types/services/event_subscriber.h>
 #include <types/services/policy_provider.h>
 #include <types/services/product_info_provider.h>
@@ -23,6 +24,8 @@ struct InterfaceEntry {
 constexpr InterfaceEntry kInterfaces[] = {
     {qmx::IAppInfoProvider::iid, &CreateAppInfoProvider},
     {qmx::IAppSettingsHandler::iid, &CreateAppSettingsHandler},
+    {qmx::IQmxBackupConfigurator::iid, &CreateBackupConfigurator},
+    {qmx::IQmxBackupManager::iid, &CreateBackupManager},
     {qmx::IEventSubscriber::iid, &CreateEventSubscriber},
     {qmx::IPolicyManager::iid, &CreatePolicyManager},
     {qmx::IPolicyProvider::iid, &CreatePolicyProvider},

@@ -3,6 +3,7 @@
 
 #include "bindings/app_info_provider.h"
 #include "bindings/app_settings_handler.h"
+#include "bindings/backup_manager.h"
 #include "bindings/event_subscriber.h"
 #include "bindings/policy_manager.h"
 #include "bindings/policy_provider.h"
@@ -19,6 +20,8 @@ namespace {
 constexpr BindingEntry kBindings[] = {
     Bind<AppInfoProviderBinding>(),
     Bind<AppSettingsHandlerBinding>(),
+    Bind<BackupConfiguratorBinding>(),
+    Bind<BackupManagerBinding>(),
     Bind<EventSubscriberBinding>(),
     Bind<PolicyManagerBinding>(),
     Bind<PolicyProviderBinding>(),
