@@ -39,6 +39,7 @@ void Apply(const Json::Value& root, ServiceState& state)
     SeedFromScenario(root, state.appInfo);
     SeedFromScenario(root, state.backup);
     SeedInitialEvents(root, state.initialEvents);
+    SeedFromScenario(root, state.journal);
     SeedFromScenario(root, state.policy);
     SeedFromScenario(root, state.roles);
 }

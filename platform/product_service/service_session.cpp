@@ -2,6 +2,7 @@
 
 #include <types/app_info.h>
 #include <types/services/backup_manager.h>
+#include <types/services/event_storer.h>
 #include <types/services/event_subscriber.h>
 #include <types/services/policy_provider.h>
 #include <types/services/product_info_provider.h>
@@ -24,6 +25,7 @@ constexpr InterfaceEntry kInterfaces[] = {
     {qmx::IAppInfoProvider::iid, &CreateAppInfoProvider},
     {qmx::IQmxBackupConfigurator::iid, &CreateBackupConfigurator},
     {qmx::IQmxBackupManager::iid, &CreateBackupManager},
+    {qmx::IEventStorer::iid, &CreateEventStorer},
     {qmx::IEventSubscriber::iid, &CreateEventSubscriber},
     {qmx::IPolicyManager::iid, &CreatePolicyManager},
     {qmx::IPolicyProvider::iid, &CreatePolicyProvider},

@@ -3,6 +3,7 @@
 
 #include "bindings/app_info_provider.h"
 #include "bindings/backup_manager.h"
+#include "bindings/event_storer.h"
 #include "bindings/event_subscriber.h"
 #include "bindings/policy_manager.h"
 #include "bindings/policy_provider.h"
@@ -20,6 +21,7 @@ constexpr BindingEntry kBindings[] = {
     Bind<AppInfoProviderBinding>(),
     Bind<BackupConfiguratorBinding>(),
     Bind<BackupManagerBinding>(),
+    Bind<EventStorerBinding>(),
     Bind<EventSubscriberBinding>(),
     Bind<PolicyManagerBinding>(),
     Bind<PolicyProviderBinding>(),
