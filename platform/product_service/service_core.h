@@ -9,6 +9,7 @@
 // publisher, whose thread pushes events, never from inside a call.
 
 #include "stores/app_info_store.h"
+#include "stores/app_settings_store.h"
 #include "stores/backup_store.h"
 #include "stores/journal_store.h"
 #include "stores/policy_store.h"
@@ -44,6 +45,7 @@ struct ClientIdentity {
 // The starting state of every area (alphabetical); the scenario file fills it.
 struct ServiceState {
     qmx::AppInfo appInfo;
+    AppSettingsState appSettings;
     BackupState backup;
     // Pushed once the service is up.
     std::vector<qmx::Event> initialEvents;
@@ -66,6 +68,7 @@ public:
 
     // --- the areas, each steered through its own store (alphabetical) -------------------
     AppInfoStore& appInfo() noexcept { return m_appInfo; }
+    AppSettingsStore& appSettings() noexcept { return m_appSettings; }
     BackupStore& backup() noexcept { return m_backup; }
     JournalStore& journal() noexcept { return m_journal; }
     PolicyStore& policy() noexcept { return m_policy; }
@@ -118,6 +121,7 @@ private:
     void PublisherLoop() noexcept;
 
     AppInfoStore m_appInfo;
+    AppSettingsStore m_appSettings;
     BackupStore m_backup;
     JournalStore m_journal;
     PolicyStore m_policy;

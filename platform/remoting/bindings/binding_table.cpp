@@ -2,6 +2,7 @@
 // header in this folder and one line here, in alphabetical order.
 
 #include "bindings/app_info_provider.h"
+#include "bindings/app_settings_handler.h"
 #include "bindings/backup_manager.h"
 #include "bindings/event_storer.h"
 #include "bindings/event_subscriber.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr BindingEntry kBindings[] = {
     Bind<AppInfoProviderBinding>(),
+    Bind<AppSettingsHandlerBinding>(),
     Bind<BackupConfiguratorBinding>(),
     Bind<BackupManagerBinding>(),
     Bind<EventStorerBinding>(),
