@@ -27,7 +27,10 @@ std::shared_ptr<ServiceCore> ServiceCore::Create(ServiceState state)
 }
 
 ServiceCore::ServiceCore(ServiceState state)
-    : m_appInfo(std::move(state.appInfo)), m_policy(std::move(state.policy)), m_roles(std::move(state.roles))
+    : m_appInfo(std::move(state.appInfo)),
+      m_appSettings(std::move(state.appSettings)),
+      m_backup(std::move(state.backup)),
+      m_policy(std::move(state.policy)), m_roles(std::move(state.roles))
 {
 }
 

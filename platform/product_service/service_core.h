@@ -9,6 +9,8 @@
 // publisher, whose thread pushes events, never from inside a call.
 
 #include "stores/app_info_store.h"
+#include "stores/app_settings_store.h"
+#include "stores/backup_store.h"
 #include "stores/policy_store.h"
 #include "stores/role_store.h"
 
@@ -42,6 +44,8 @@ struct ClientIdentity {
 // The starting state of every area (alphabetical); the scenario file fills it.
 struct ServiceState {
     qmx::AppInfo appInfo;
+    AppSettingsState appSettings;
+    BackupState backup;
     // Pushed once the service is up.
     std::vector<qmx::Event> initialEvents;
     PolicyState policy;
@@ -61,6 +65,8 @@ public:
 
     // --- the areas, each steered through its own store (alphabetical) -------------------
     AppInfoStore& appInfo() noexcept { return m_appInfo; }
+    AppSettingsStore& appSettings() noexcept { return m_appSettings; }
+    BackupStore& backup() noexcept { return m_backup; }
     PolicyStore& policy() noexcept { return m_policy; }
     RoleStore& roles() noexcept { return m_roles; }
 
@@ -108,6 +114,8 @@ private:
     void PublisherLoop() noexcept;
 
     AppInfoStore m_appInfo;
+    AppSettingsStore m_appSettings;
+    BackupStore m_backup;
     PolicyStore m_policy;
     RoleStore m_roles;
 
