@@ -28,7 +28,13 @@ namespace zolm_test {
 
 class AppSession : private LoaderObjects {
 public:
-    explicit AppSession(StandInService& service) { m_locator.connectionFactory = service.Factory(); }
+    // The root locator offers an allocator, as the program's loader does, so that models
+    // can create their framework objects.
+    explicit AppSession(StandInService& service)
+    {
+        m_locator.connectionFactory = service.Factory();
+        m_locator.allocator = uvo::ProcessHeapAllocator();
+    }
     ~AppSession()
     {
         // Run installs the program's signal dispositions; the next test starts clean.

@@ -18,7 +18,7 @@ public:
     {
         return Serve(op::kGetAppSettings, [&] {
             qmx::settings::AppSettings current;
-            const result_t result = core().appSettings().Read(core().roles().RoleOf(session().client().uid), current);
+            const result_t result = core().appSettings().ReadFor(core().roles().RoleOf(session().client().uid), current);
             if (UVO_SUCCEEDED(result))
                 qmx::settings::CopyToDescribed(current, settings);
             return result;

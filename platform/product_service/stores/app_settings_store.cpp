@@ -55,7 +55,7 @@ void AppSettingsStore::QueueAnswer(result_t code, qmx::ValidationMessages messag
     Update([&](AppSettingsState& s) { s.answers.push_back({code, std::move(messages)}); });
 }
 
-result_t AppSettingsStore::Read(std::uint32_t role, qmx::settings::AppSettings& settings) const
+result_t AppSettingsStore::ReadFor(std::uint32_t role, qmx::settings::AppSettings& settings) const
 {
     return Store::Read([&](const AppSettingsState& s) {
         const auto& refused = s.readRefusedRoles;

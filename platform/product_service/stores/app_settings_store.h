@@ -47,7 +47,7 @@ public:
     void QueueAnswer(result_t code, qmx::ValidationMessages messages = {});
 
     // 0x80000045 for a refused role.
-    result_t Read(std::uint32_t role, qmx::settings::AppSettings& settings) const;
+    result_t ReadFor(std::uint32_t role, qmx::settings::AppSettings& settings) const;
     // Success (0) means the settings changed and event 23 is due.
     result_t Change(const qmx::settings::SettingsChangeList& changes, const qmx::AppSettingsChangeOptions& options,
                     qmx::ValidationMessages& messages);
