@@ -19,7 +19,7 @@ public:
         return Serve(op::kGetAppSettings, [&] {
             qmx::settings::AppSettings current;
             const result_t result = core().appSettings().ReadFor(core().roles().RoleOf(session().client().uid), current);
-            if (UVO_SUCCEEDED(result))
+            if (result == uvo::sOk)
                 qmx::settings::CopyToDescribed(current, settings);
             return result;
         });
