@@ -87,15 +87,12 @@ public:
         return unsubscribeAnswer;
     }
 
-    // Delivers to every registered receiver, as the service's thread does.
+    // Delivers to every registered receiver, as the service's thread does. Under the lock,
+    // so that no delivery reaches a receiver after its Unsubscribe has returned.
     void Push(const qmx::Event& event)
     {
-        std::vector<qmx::IRemoteEventsReceiver*> targets;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            targets = receivers;
-        }
-        for (auto* receiver : targets)
+        std::lock_guard<std::mutex> lock(mutex);
+        for (auto* receiver : receivers)
             receiver->OnMessageReceive(event);
     }
     std::size_t Registrations()
