@@ -40,6 +40,7 @@ void Apply(const Json::Value& root, ServiceState& state)
     SeedFromScenario(root, state.appSettings);
     SeedFromScenario(root, state.backup);
     SeedInitialEvents(root, state.initialEvents);
+    SeedFromScenario(root, state.journal);
     SeedFromScenario(root, state.policy);
     SeedFromScenario(root, state.roles);
 }

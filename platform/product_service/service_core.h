@@ -11,6 +11,7 @@
 #include "stores/app_info_store.h"
 #include "stores/app_settings_store.h"
 #include "stores/backup_store.h"
+#include "stores/journal_store.h"
 #include "stores/policy_store.h"
 #include "stores/role_store.h"
 
@@ -48,6 +49,8 @@ struct ServiceState {
     BackupState backup;
     // Pushed once the service is up.
     std::vector<qmx::Event> initialEvents;
+    // The stored events, ids increasing.
+    std::vector<qmx::Event> journal;
     PolicyState policy;
     RoleState roles;
 };
@@ -67,6 +70,7 @@ public:
     AppInfoStore& appInfo() noexcept { return m_appInfo; }
     AppSettingsStore& appSettings() noexcept { return m_appSettings; }
     BackupStore& backup() noexcept { return m_backup; }
+    JournalStore& journal() noexcept { return m_journal; }
     PolicyStore& policy() noexcept { return m_policy; }
     RoleStore& roles() noexcept { return m_roles; }
 
@@ -74,6 +78,9 @@ public:
     // Queues the event for the subscribers; an id of 0 is replaced by the next free one.
     // Returns the event's id.
     std::uint64_t PushEvent(qmx::Event event);
+    // What the product does with a new event: stores it in the journal under the next
+    // free id and queues it for the subscribers. Returns the id.
+    std::uint64_t RecordEvent(qmx::Event event);
     // The next call of `operation` (its name, such as "GetCurrentUserRole") fails with
     // `code` instead of running; with `iid`, only that interface's operation of the name.
     void FailNextCall(const std::string& operation, result_t code);
@@ -116,6 +123,7 @@ private:
     AppInfoStore m_appInfo;
     AppSettingsStore m_appSettings;
     BackupStore m_backup;
+    JournalStore m_journal;
     PolicyStore m_policy;
     RoleStore m_roles;
 

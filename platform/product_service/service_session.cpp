@@ -3,6 +3,7 @@
 #include <types/app_info.h>
 #include <types/services/app_settings_handler.h>
 #include <types/services/backup_manager.h>
+#include <types/services/event_storer.h>
 #include <types/services/event_subscriber.h>
 #include <types/services/policy_provider.h>
 #include <types/services/product_info_provider.h>
@@ -26,6 +27,7 @@ constexpr InterfaceEntry kInterfaces[] = {
     {qmx::IAppSettingsHandler::iid, &CreateAppSettingsHandler},
     {qmx::IQmxBackupConfigurator::iid, &CreateBackupConfigurator},
     {qmx::IQmxBackupManager::iid, &CreateBackupManager},
+    {qmx::IEventStorer::iid, &CreateEventStorer},
     {qmx::IEventSubscriber::iid, &CreateEventSubscriber},
     {qmx::IPolicyManager::iid, &CreatePolicyManager},
     {qmx::IPolicyProvider::iid, &CreatePolicyProvider},

@@ -4,6 +4,7 @@
 #include "bindings/app_info_provider.h"
 #include "bindings/app_settings_handler.h"
 #include "bindings/backup_manager.h"
+#include "bindings/event_storer.h"
 #include "bindings/event_subscriber.h"
 #include "bindings/policy_manager.h"
 #include "bindings/policy_provider.h"
@@ -22,6 +23,7 @@ constexpr BindingEntry kBindings[] = {
     Bind<AppSettingsHandlerBinding>(),
     Bind<BackupConfiguratorBinding>(),
     Bind<BackupManagerBinding>(),
+    Bind<EventStorerBinding>(),
     Bind<EventSubscriberBinding>(),
     Bind<PolicyManagerBinding>(),
     Bind<PolicyProviderBinding>(),
