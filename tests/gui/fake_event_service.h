@@ -88,7 +88,8 @@ public:
     }
 
     // Delivers to every registered receiver, as the service's thread does. Under the lock,
-    // so that no delivery reaches a receiver after its Unsubscribe has returned.
+    // so that once Unsubscribe has returned the receiver is not called again (it may be
+    // gone by then).
     void Push(const qmx::Event& event)
     {
         std::lock_guard<std::mutex> lock(mutex);
