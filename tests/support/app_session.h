@@ -19,6 +19,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <uvo/allocator.h>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -28,11 +30,10 @@ namespace zolm_test {
 
 class AppSession : private LoaderObjects {
 public:
-    // The root locator offers an allocator, as the program's loader does, so that models
-    // can create their framework objects.
     explicit AppSession(StandInService& service)
     {
         m_locator.connectionFactory = service.Factory();
+        // Models create their events processors over the root locator.
         m_locator.allocator = uvo::ProcessHeapAllocator();
     }
     ~AppSession()
