@@ -87,10 +87,17 @@ public:
             *object = static_cast<uvo::ITracer*>(tracer);
             return uvo::sOk;
         }
+        if (iid == uvo::IAllocator::iid && allocator) {
+            allocator->AddRef();
+            *object = allocator;
+            return uvo::sOk;
+        }
         return iid == uvo::ITracer::iid ? kLocatorFailure : uvo::errors::eNoInterface;
     }
     TransportProvider* provider = nullptr;
     uvo_test::RecordingTracer* tracer = nullptr;
+    // For framework objects created over this locator.
+    uvo::IAllocator* allocator = nullptr;
     uvo::IRemoteConnectionFactory* connectionFactory = nullptr;
 };
 

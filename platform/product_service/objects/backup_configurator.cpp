@@ -1,0 +1,31 @@
+#include "objects/service_object.h"
+
+#include "bindings/backup_manager.h"
+
+namespace product_service {
+
+namespace {
+
+class BackupConfigurator final : public ServiceObject<uvo::remoting::bindings::BackupConfiguratorBinding> {
+public:
+    using ServiceObject::ServiceObject;
+
+    result_t Reserved3() override { return uvo::errors::eNotImplemented; }
+
+    result_t GetSettings(qmx::settings::BackupSettings& settings) override
+    {
+        return Serve(op::kGetSettings, [&] {
+            settings = core().backup().Settings();
+            return uvo::sOk;
+        });
+    }
+};
+
+} // namespace
+
+result_t CreateBackupConfigurator(ServiceSession& session, void** object)
+{
+    return MakeServiceObject<BackupConfigurator>(session, object);
+}
+
+} // namespace product_service

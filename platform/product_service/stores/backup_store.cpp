@@ -1,0 +1,214 @@
+#include "stores/backup_store.h"
+
+#include "codec/backup_codec.h"
+#include "codec/json_io.h"
+
+#include <algorithm>
+#include <string>
+
+namespace product_service {
+
+namespace codec = uvo::remoting::codec;
+
+namespace {
+
+struct Condition {
+    bool byChild = false;   // "ChildrenList" "contains"; otherwise "ObjectId" "=="
+    std::uint64_t id = 0;
+    bool orWithPrevious = false;
+};
+
+bool Compile(const qmx::QueryFilter& filter, std::vector<Condition>& compiled)
+{
+    if (!filter.order.empty())
+        return false;
+    bool first = true;
+    for (const qmx::QueryCondition& condition : filter.conditions) {
+        Condition c;
+        if (condition.fieldName == qmx::query::kObjectId && condition.comparison == qmx::query::kEqual)
+            c.byChild = false;
+        else if (condition.fieldName == qmx::query::kChildrenList && condition.comparison == qmx::query::kContains)
+            c.byChild = true;
+        else
+            return false;
+        const auto* id = condition.value.get_if<uvo::types::variant_kind::UInt64>();
+        if (!id)
+            return false;
+        c.id = *id;
+        if (condition.joiner == qmx::query::kOr)
+            c.orWithPrevious = !first;
+        else if (condition.joiner != qmx::query::kAnd)
+            return false;
+        compiled.push_back(c);
+        first = false;
+    }
+    return true;
+}
+
+bool Holds(const Condition& condition, const BackupObject& object)
+{
+    if (!condition.byChild)
+        return object.info.id == condition.id;
+    return std::find(object.children.begin(), object.children.end(), condition.id) != object.children.end();
+}
+
+// Groups of OR-joined conditions, AND-ed.
+bool Matches(const std::vector<Condition>& conditions, const BackupObject& object)
+{
+    bool all = true;
+    bool group = false;
+    for (std::size_t i = 0; i < conditions.size(); ++i) {
+        if (i > 0 && !conditions[i].orWithPrevious) {
+            all = all && group;
+            group = false;
+        }
+        group = group || Holds(conditions[i], object);
+    }
+    return conditions.empty() || (all && group);
+}
+
+} // namespace
+
+result_t BackupStore::Query(const qmx::QueryFilter& filter, qmx::BackupItems& items) const
+{
+    std::vector<Condition> conditions;
+    if (!Compile(filter, conditions))
+        return uvo::errors::eInvalidArgument;
+    return Read([&](const BackupState& state) {
+        qmx::BackupItems found;
+        std::uint32_t skipped = 0;
+        for (const BackupObject& object : state.objects) {
+            if (!Matches(conditions, object))
+                continue;
+            if (skipped < filter.offset) {
+                ++skipped;
+                continue;
+            }
+            if (found.size() >= filter.limit)
+                break;
+            found.push_back(object.info);
+        }
+        items = std::move(found);
+        return uvo::sOk;
+    });
+}
+
+result_t BackupStore::RemoveMatching(const qmx::QueryFilter& filter, std::vector<std::uint64_t>& removed)
+{
+    std::vector<Condition> conditions;
+    if (!Compile(filter, conditions))
+        return uvo::errors::eInvalidArgument;
+    Update([&](BackupState& state) {
+        auto kept = std::stable_partition(state.objects.begin(), state.objects.end(),
+                                          [&](const BackupObject& object) { return !Matches(conditions, object); });
+        for (auto it = kept; it != state.objects.end(); ++it)
+            removed.push_back(it->info.id);
+        state.objects.erase(kept, state.objects.end());
+    });
+    return uvo::sOk;
+}
+
+std::vector<std::uint64_t> BackupStore::RemoveIds(const uvo::types::vector_t<std::uint64_t>& ids)
+{
+    std::vector<std::uint64_t> removed;
+    Update([&](BackupState& state) {
+        for (const std::uint64_t id : ids) {
+            auto it = std::find_if(state.objects.begin(), state.objects.end(),
+                                   [&](const BackupObject& object) { return object.info.id == id; });
+            if (it == state.objects.end())
+                continue;
+            removed.push_back(id);
+            state.objects.erase(it);
+        }
+    });
+    return removed;
+}
+
+result_t BackupStore::Restore(std::uint64_t id)
+{
+    result_t result = uvo::sOk;
+    Update([&](BackupState& state) {
+        const auto failure = state.restoreResults.find(id);
+        if (failure != state.restoreResults.end()) {
+            result = failure->second;
+            return;
+        }
+        auto it = std::find_if(state.objects.begin(), state.objects.end(),
+                               [&](const BackupObject& object) { return object.info.id == id; });
+        if (it == state.objects.end()) {
+            result = uvo::errors::eNotFound;
+            return;
+        }
+        state.objects.erase(it);
+    });
+    return result;
+}
+
+qmx::settings::BackupSettings BackupStore::Settings() const
+{
+    return Read([](const BackupState& state) { return state.settings; });
+}
+
+void BackupStore::Save(BackupObject object)
+{
+    Update([&](BackupState& state) { state.objects.push_back(std::move(object)); });
+}
+
+void BackupStore::SetSettings(const qmx::settings::BackupSettings& settings)
+{
+    Update([&](BackupState& state) { state.settings = settings; });
+}
+
+void BackupStore::SetRestoreResult(std::uint64_t id, result_t code)
+{
+    Update([&](BackupState& state) { state.restoreResults[id] = code; });
+}
+
+std::vector<std::uint64_t> BackupStore::Ids() const
+{
+    return Read([](const BackupState& state) {
+        std::vector<std::uint64_t> ids;
+        for (const BackupObject& object : state.objects)
+            ids.push_back(object.info.id);
+        return ids;
+    });
+}
+
+void SeedFromScenario(const Json::Value& scenario, BackupState& state)
+{
+    const Json::Value* backup = codec::OptionalMember(scenario, "backup");
+    if (!backup)
+        return;
+    codec::RequireObject(*backup, "backup");
+    if (const Json::Value* settings = codec::OptionalMember(*backup, "settings"))
+        codec::DecodeBackupSettings(*settings, state.settings);
+    if (const Json::Value* objects = codec::OptionalMember(*backup, "objects")) {
+        for (const Json::Value& item : codec::RequireArray(*objects, "backup objects")) {
+            BackupObject object;
+            object.info = codec::DecodeBackupItem(item);
+            if (const Json::Value* children = codec::OptionalMember(item, "children"))
+                for (const Json::Value& child : codec::RequireArray(*children, "backup children"))
+                    object.children.push_back(codec::ReadUInt64(child, "backup child id"));
+            state.objects.push_back(std::move(object));
+        }
+    }
+    if (const Json::Value* failures = codec::OptionalMember(*backup, "restoreResults")) {
+        codec::RequireObject(*failures, "backup restore failures");
+        for (const std::string& name : failures->getMemberNames()) {
+            std::size_t used = 0;
+            std::uint64_t id = 0;
+            try {
+                if (!name.empty() && name[0] >= '0' && name[0] <= '9')
+                    id = std::stoull(name, &used, 10);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (used == 0 || used != name.size())
+                throw codec::CodecError("backup restore failures: " + name + " is not an object id");
+            state.restoreResults[id] =
+                static_cast<result_t>(codec::ReadUInt32((*failures)[name], "backup restore failure code"));
+        }
+    }
+}
+
+} // namespace product_service
