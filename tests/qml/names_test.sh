@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every picture a view names is drawn (named with its ".svg", as the shell does, or bare),
-# and every text id a view translates is in the English translation source.
+# every text id a view translates is in the English translation source, and the version the
+# views show is the product's.
 #
 #   names_test.sh SOURCE_DIR
 set -euo pipefail
@@ -27,6 +28,13 @@ while IFS= read -r id; do
     status=1
   fi
 done <<<"$ids"
+
+shown=$(sed -nE 's/^var ProductVersionWithoutBuild = "(.*)"$/\1/p' "$src/qml/ProductVersion.js")
+product=$(sed -nE 's/^constexpr char kNameVersion\[\] = "(.*)";$/\1/p' "$src/types/product_constants.h")
+if [ -z "$shown" ] || [ "$shown" != "$product" ]; then
+  echo "version shown by the views: \"$shown\", the product's: \"$product\""
+  status=1
+fi
 
 echo "$(wc -w <<<"$pictures") picture names, $(grep -c . <<<"$ids") text ids checked"
 exit "$status"
