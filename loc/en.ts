@@ -161,12 +161,12 @@
         <translation>Yes</translation>
     </message>
     <message id="datetime-format-day">
-        <source>%d.%m.%Y</source>
-        <translation>%d.%m.%Y</translation>
+        <source>%m/%d/%Y</source>
+        <translation>%m/%d/%Y</translation>
     </message>
     <message id="datetime-format-min">
-        <source>%d.%m.%Y %H:%M</source>
-        <translation>%d.%m.%Y %H:%M</translation>
+        <source>%m/%d/%Y %I:%M %p</source>
+        <translation>%m/%d/%Y %I:%M %p</translation>
     </message>
     <message id="datetime-format-second">
         <source>%d.%m.%Y %H:%M:%S</source>
