@@ -87,15 +87,13 @@ public:
         return unsubscribeAnswer;
     }
 
-    // Delivers to every registered receiver, as the service's thread does.
+    // Delivers to every registered receiver, as the service's thread does: under the lock,
+    // so that Unsubscribe waits for a delivery under way and no receiver is called after
+    // it has gone.
     void Push(const qmx::Event& event)
     {
-        std::vector<qmx::IRemoteEventsReceiver*> targets;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            targets = receivers;
-        }
-        for (auto* receiver : targets)
+        std::lock_guard<std::mutex> lock(mutex);
+        for (auto* receiver : receivers)
             receiver->OnMessageReceive(event);
     }
     std::size_t Registrations()

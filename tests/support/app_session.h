@@ -10,6 +10,7 @@
 //
 // Needs the program's application object: a global zolm_test::GuiAppEnvironment.
 
+#include <counting_allocator.h>
 #include <loader_objects.h>
 #include <recording_tracer.h>
 #include <stand_in_service.h>
@@ -28,7 +29,11 @@ namespace zolm_test {
 
 class AppSession : private LoaderObjects {
 public:
-    explicit AppSession(StandInService& service) { m_locator.connectionFactory = service.Factory(); }
+    explicit AppSession(StandInService& service)
+    {
+        m_locator.connectionFactory = service.Factory();
+        m_locator.allocator = &m_allocator;
+    }
     ~AppSession()
     {
         // Run installs the program's signal dispositions; the next test starts clean.
@@ -50,6 +55,9 @@ public:
     }
 
     uvo_test::RecordingTracer& Tracer() noexcept { return m_tracer; }
+
+private:
+    uvo_test::CountingAllocator m_allocator;
 };
 
 } // namespace zolm_test

@@ -7,6 +7,7 @@
 
 #include <recording_tracer.h>
 
+#include <uvo/allocator.h>
 #include <uvo/remoting/remote_connection.h>
 #include <uvo/remoting/transport.h>
 #include <uvo/service_locator.h>
@@ -87,10 +88,17 @@ public:
             *object = static_cast<uvo::ITracer*>(tracer);
             return uvo::sOk;
         }
+        if (iid == uvo::IAllocator::iid && allocator) {
+            allocator->AddRef();
+            *object = allocator;
+            return uvo::sOk;
+        }
         return iid == uvo::ITracer::iid ? kLocatorFailure : uvo::errors::eNoInterface;
     }
     TransportProvider* provider = nullptr;
     uvo_test::RecordingTracer* tracer = nullptr;
+    // Framework objects made through this locator (a model's events processor) need it.
+    uvo::IAllocator* allocator = nullptr;
     uvo::IRemoteConnectionFactory* connectionFactory = nullptr;
 };
 
