@@ -2270,12 +2270,12 @@
         <translation>Cannot restore. Unknown error.</translation>
     </message>
     <message id="storage-Date added:">
-        <source>Date added:</source>
-        <translation>Date added:</translation>
+        <source>Date added: </source>
+        <translation>Date added: </translation>
     </message>
     <message id="storage-File size:">
-        <source>File size:</source>
-        <translation>File size:</translation>
+        <source>File size: </source>
+        <translation>File size: </translation>
     </message>
     <message id="storage-Invalid path">
         <source>Invalid path</source>
@@ -2286,8 +2286,8 @@
         <translation>No objects in Storage</translation>
     </message>
     <message id="storage-Path:">
-        <source>Path:</source>
-        <translation>Path:</translation>
+        <source>Path: </source>
+        <translation>Path: </translation>
     </message>
     <message id="storage-Total number of objects in Storage: ">
         <source>Total number of objects in Storage: </source>

@@ -61,3 +61,22 @@ visit NoConnection/no-access 03-no-access
 stop_service
 start_service "$ZOLM_DEMO_SCENARIO"
 visit MainWindow 04-main-page-again
+
+# The backup storage: the list, a restore that fails for one object (id 105) while the
+# first leaves, the empty storage, and the list as the Auditor sees it.
+click_in_window 277 476
+visit Storage/none-checked 05-storage-list
+click_in_window 27 150
+click_in_window 27 500
+click_in_window 546 112
+sleep 2.5
+visit Storage/some-checked 06-storage-restore-error
+click_in_window 27 112
+click_in_window 662 112
+sleep 2.5
+visit Storage/empty 07-storage-empty
+stop_service
+start_service "$(scenario_with_role 4)"
+visit MainWindow 08-main-page-auditor
+click_in_window 277 476
+visit Storage/none-checked 09-storage-auditor

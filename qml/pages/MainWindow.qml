@@ -6,4 +6,9 @@ MainPageFrame {
     id: page
 
     managementEnabled: serviceConnection.currentUserRole !== UserRoles.User
+
+    Connections {
+        target: page.storageButton
+        function onClicked() { stack.push("Storage") }
+    }
 }

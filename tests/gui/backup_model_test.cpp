@@ -335,10 +335,13 @@ TEST_F(BackupModelLive, FollowsTheStorage)
 
         // A saved object shows after its details came.
         m_core->backup().Save(Object(25));
-        m_core->PushEvent(ObjectEvent(17, 25));
+        m_core->PushEvent(product_service::BackupEvent(17, 25));
         ASSERT_TRUE(WaitUntil([&] { return model->backupSize() == 4; }));
         EXPECT_EQ(IdsOf(*model), (std::vector<quint64>{10, 20, 25, 30}));
         EXPECT_EQ(model->index(2).data(BackupModel::detectName).toString(), QStringLiteral("EICAR-Test-File"));
+
+        // A notice of removal soon changes nothing of the list.
+        m_core->PushEvent(product_service::BackupEvent(60, 25));
 
         // Restore two: one leaves through the service's event, the other stays with its error.
         model->setToRemove(0, true);

@@ -93,22 +93,22 @@ TEST(BackupRow, LinesShowPathDatesAndSize)
     };
     const RowCase cases[] = {
         {"no storage period", Item(1), 0,
-         {"Path:/home/user/a.out", "Date added:01/02/2026 03:04 AM", "File size:1024"}},
+         {"Path: /home/user/a.out", "Date added: 01/02/2026 03:04 AM", "File size: 1024"}},
         {"90 days", Item(1), 90,
-         {"Path:/home/user/a.out", "Date added:01/02/2026 03:04 AM", "Will be removed on: 04/02/2026",
-          "File size:1024"}},
+         {"Path: /home/user/a.out", "Date added: 01/02/2026 03:04 AM", "Will be removed on: 04/02/2026",
+          "File size: 1024"}},
         {"control bytes escaped, others kept",
          with(Item(1, u"/tmp/a\nb\tc\a\b\v\f\r\x1B\x7F-\u0444\u0430\u0439\u043B"), [](auto&) {}), 0,
-         {QString::fromUtf8("Path:/tmp/a\\nb\\tc\\a\\b\\v\\f\\r\x1B\x7F-\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB"),
-          "Date added:01/02/2026 03:04 AM", "File size:1024"}},
+         {QString::fromUtf8("Path: /tmp/a\\nb\\tc\\a\\b\\v\\f\\r\x1B\x7F-\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB"),
+          "Date added: 01/02/2026 03:04 AM", "File size: 1024"}},
         {"a lone surrogate becomes ?", Item(1, u"/tmp/\xD800x"), 0,
-         {"Path:/tmp/?x", "Date added:01/02/2026 03:04 AM", "File size:1024"}},
+         {"Path: /tmp/?x", "Date added: 01/02/2026 03:04 AM", "File size: 1024"}},
         {"size 0", with(Item(1), [](auto& i) { i.size = 0; }), 0,
-         {"Path:/home/user/a.out", "Date added:01/02/2026 03:04 AM", "File size:0"}},
+         {"Path: /home/user/a.out", "Date added: 01/02/2026 03:04 AM", "File size: 0"}},
         {"a date before 1601 ends the lines", with(Item(1), [](auto& i) { i.dateAdded = -5; }), 90,
-         {"Path:/home/user/a.out"}},
+         {"Path: /home/user/a.out"}},
         {"a period beyond the clock ends the lines", Item(1), 0xFFFFFFFFu,
-         {"Path:/home/user/a.out", "Date added:01/02/2026 03:04 AM"}},
+         {"Path: /home/user/a.out", "Date added: 01/02/2026 03:04 AM"}},
     };
     for (const RowCase& c : cases) {
         SCOPED_TRACE(c.name);
