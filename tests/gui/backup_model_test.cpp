@@ -297,9 +297,9 @@ TEST_F(BackupModelAlone, AResetPublishesTheCount)
 
 // --- inside the application, against the stand-in service ----------------------------------
 
-class BackupModelLive : public ::testing::Test {
+class BackupModelWithWorkerThread : public ::testing::Test {
 protected:
-    BackupModelLive()
+    BackupModelWithWorkerThread()
     {
         for (std::uint64_t id : {10, 20, 30})
             m_core->backup().Save(Object(id));
@@ -323,7 +323,7 @@ protected:
     AppSession m_app{m_service};
 };
 
-TEST_F(BackupModelLive, FollowsTheStorage)
+TEST_F(BackupModelWithWorkerThread, FollowsTheStorage)
 {
     InEventLoop([&] {
         const std::size_t subscribers = m_core->SubscriberCount();
@@ -364,7 +364,7 @@ TEST_F(BackupModelLive, FollowsTheStorage)
     });
 }
 
-TEST_F(BackupModelLive, GoesWhileItsWorkerIsInACall)
+TEST_F(BackupModelWithWorkerThread, GoesWhileItsWorkerIsInACall)
 {
     InEventLoop([&] {
         const std::size_t subscribers = m_core->SubscriberCount();
@@ -390,7 +390,7 @@ TEST_F(BackupModelLive, GoesWhileItsWorkerIsInACall)
     });
 }
 
-TEST_F(BackupModelLive, AFailedLoadIsAnEmptyStorage)
+TEST_F(BackupModelWithWorkerThread, AFailedLoadIsAnEmptyStorage)
 {
     m_core->FailNextCall("Query", static_cast<result_t>(0x80000045u));
     InEventLoop([&] {
