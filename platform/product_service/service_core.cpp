@@ -28,14 +28,29 @@ std::shared_ptr<ServiceCore> ServiceCore::Create(ServiceState state)
 
 ServiceCore::ServiceCore(ServiceState state)
     : m_appInfo(std::move(state.appInfo)),
+      m_appSettings(std::move(state.appSettings)),
       m_backup(std::move(state.backup)),
+      m_journal(std::move(state.journal)),
       m_policy(std::move(state.policy)), m_roles(std::move(state.roles))
 {
+    // Live events follow the stored ones.
+    m_nextEventId = m_journal.LastId() + 1;
 }
 
 ServiceCore::~ServiceCore()
 {
     Stop();
+}
+
+std::uint64_t ServiceCore::RecordEvent(qmx::Event event)
+{
+    // Under the events lock, so that a concurrent PushEvent cannot take the same id.
+    {
+        std::lock_guard<std::mutex> lock(m_eventsMutex);
+        event.id = std::max(m_nextEventId, m_journal.LastId() + 1);
+        m_journal.Append(event);
+    }
+    return PushEvent(std::move(event));
 }
 
 std::uint64_t ServiceCore::PushEvent(qmx::Event event)

@@ -97,7 +97,7 @@ public:
     }
     TransportProvider* provider = nullptr;
     uvo_test::RecordingTracer* tracer = nullptr;
-    // Framework objects made through this locator (a model's events processor) need it.
+    // For framework objects created over this locator.
     uvo::IAllocator* allocator = nullptr;
     uvo::IRemoteConnectionFactory* connectionFactory = nullptr;
 };
