@@ -2,6 +2,7 @@
 
 #include <gui/backup_manager/qml_types.h>
 #include <gui/common/qml_types.h>
+#include <gui/task_manager/qml_types.h>
 
 #include <QtQml>
 
@@ -23,6 +24,7 @@ void RegisterQmlTypes(const QUrl& fontsUrl)
     // One line per subsystem folder, in the order of the program's registration table
     // (task list, backup, reports, settings, support, protection state, application
     // information, popups); the user roles come last.
+    RegisterTaskManagerQmlTypes();
     RegisterBackupQmlTypes();
     RegisterCommonQmlTypes();
 }

@@ -87,9 +87,9 @@ public:
         return unsubscribeAnswer;
     }
 
-    // Delivers to every registered receiver, as the service's thread does: under the lock,
-    // so that Unsubscribe waits for a delivery under way and no receiver is called after
-    // it has gone.
+    // Delivers to every registered receiver, as the service's thread does. Under the lock,
+    // so that once Unsubscribe has returned the receiver is not called again (it may be
+    // gone by then).
     void Push(const qmx::Event& event)
     {
         std::lock_guard<std::mutex> lock(mutex);

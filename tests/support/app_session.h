@@ -10,7 +10,6 @@
 //
 // Needs the program's application object: a global zolm_test::GuiAppEnvironment.
 
-#include <counting_allocator.h>
 #include <loader_objects.h>
 #include <recording_tracer.h>
 #include <stand_in_service.h>
@@ -19,6 +18,8 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+
+#include <uvo/allocator.h>
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,8 @@ public:
     explicit AppSession(StandInService& service)
     {
         m_locator.connectionFactory = service.Factory();
-        m_locator.allocator = &m_allocator;
+        // Models create their events processors over the root locator.
+        m_locator.allocator = uvo::ProcessHeapAllocator();
     }
     ~AppSession()
     {
@@ -55,9 +57,6 @@ public:
     }
 
     uvo_test::RecordingTracer& Tracer() noexcept { return m_tracer; }
-
-private:
-    uvo_test::CountingAllocator m_allocator;
 };
 
 } // namespace zolm_test
