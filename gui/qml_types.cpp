@@ -2,6 +2,8 @@
 
 #include <gui/backup_manager/qml_types.h>
 #include <gui/common/qml_types.h>
+#include <gui/settings_manager/qml_types.h>
+#include <gui/support/qml_types.h>
 #include <gui/task_manager/qml_types.h>
 
 #include <QtQml>
@@ -26,6 +28,8 @@ void RegisterQmlTypes(const QUrl& fontsUrl)
     // information, popups); the user roles come last.
     RegisterTaskManagerQmlTypes();
     RegisterBackupQmlTypes();
+    RegisterSettingsQmlTypes();
+    RegisterSupportQmlTypes();
     RegisterCommonQmlTypes();
 }
 

@@ -62,21 +62,63 @@ stop_service
 start_service "$ZOLM_DEMO_SCENARIO"
 visit MainWindow 04-main-page-again
 
+# The task pages: the scan tasks of the demo, a scan started from its row through Starting
+# and its progress to its result, the update task with its details.
+read -r _ wx wy ww wh <<<"$(main_window)"
+click_in_window $((ww / 4)) $((wh * 7 / 10))
+visit ScanTasks 05-scan-tasks
+# The Start button of "Scan my computer", the second row.
+click_in_window 78 287
+sleep 1.1
+visit ScanTasks 06-scan-starting
+sleep 6
+visit ScanTasks 07-scan-progress
+sleep 16
+visit ScanTasks 08-scan-result
+# The page header's back button.
+click_in_window 24 54
+visit MainWindow 09-main-page-after-scan
+click_in_window $((ww * 3 / 4)) $((wh * 7 / 10))
+visit UpdateTasks 10-update-tasks
+# The expander of the update task.
+click_in_window 703 107
+sleep 0.6
+visit UpdateTasks 11-update-details
+
+# One scan task in each state, as an administrator and as an auditor (no start or stop).
+for role in 1 4; do
+  stop_service
+  start_service "$(task_states_with_role $role)"
+  visit MainWindow "12-main-page-role-$role"
+  click_in_window $((ww / 4)) $((wh * 7 / 10))
+  visit ScanTasks "13-task-states-role-$role"
+  # The rows further down.
+  read -r _ wx wy _ _ <<<"$(main_window)"
+  xdotool mousemove $((wx + 400)) $((wy + 300))
+  for _ in 1 2 3 4 5 6 7 8 9 10; do xdotool click 5; done
+  sleep 0.8
+  visit ScanTasks "14-task-states-role-$role-lower"
+  click_in_window 24 54
+done
+
 # The backup storage: the list, a restore that fails for one object (id 105) while the
 # first leaves, the empty storage, and the list as the Auditor sees it.
+stop_service
+start_service "$ZOLM_DEMO_SCENARIO"
+visit MainWindow 15-main-page-for-storage
 click_in_window 277 476
-visit Storage/none-checked 05-storage-list
+visit Storage/none-checked 16-storage-list
 click_in_window 27 150
 click_in_window 27 500
 click_in_window 546 112
 sleep 2.5
-visit Storage/some-checked 06-storage-restore-error
+visit Storage/some-checked 17-storage-restore-error
 click_in_window 27 112
 click_in_window 662 112
 sleep 2.5
-visit Storage/empty 07-storage-empty
+visit Storage/empty 18-storage-empty
 stop_service
 start_service "$(scenario_with_role 4)"
-visit MainWindow 08-main-page-auditor
+visit MainWindow 19-main-page-auditor
 click_in_window 277 476
-visit Storage/none-checked 09-storage-auditor
+visit Storage/none-checked 20-storage-auditor

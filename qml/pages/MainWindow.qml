@@ -7,6 +7,11 @@ MainPageFrame {
 
     managementEnabled: serviceConnection.currentUserRole !== UserRoles.User
 
+    Component.onCompleted: {
+        scanTab.onClicked = function () { stack.push("ScanTasks") }
+        updateTab.onClicked = function () { stack.push("UpdateTasks") }
+    }
+
     Connections {
         target: page.storageButton
         function onClicked() { stack.push("Storage") }
