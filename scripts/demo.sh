@@ -103,7 +103,7 @@ done
 
 # The backup storage: the list, a restore that fails for one object (id 105) while the
 # first leaves, the empty storage, and the list as the Auditor sees it.
-stop_service
+stop_service_and_wait
 start_service "$ZOLM_DEMO_SCENARIO"
 visit MainWindow 15-main-page-for-storage
 click_in_window 277 476
@@ -117,7 +117,7 @@ click_in_window 27 112
 click_in_window 662 112
 sleep 2.5
 visit Storage/empty 18-storage-empty
-stop_service
+stop_service_and_wait
 start_service "$(scenario_with_role 4)"
 visit MainWindow 19-main-page-auditor
 click_in_window 277 476

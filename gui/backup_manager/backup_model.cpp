@@ -272,10 +272,12 @@ result_t BackupModel::OnBackupObjectRemovedSoon(const qmx::Event& event)
     const result_t result = ObjectIdOf(event, id);
     if (UVO_FAILED(result))
         return result;
-    const int row = FindRow(m_rows, id);
     const int count = m_rows.size();
-    if (row < 0) {
-        UVO_TRACE_UNLESS_AT(kSourceFile, kRemovedSoonLine, GetTracer(), row < count && row >= 0)
+    int row = FindRow(m_rows, id);
+    if (row < 0)
+        row = count;
+    if (!(row < count)) {
+        UVO_TRACE_UNLESS_AT(kSourceFile, kRemovedSoonLine, GetTracer(), row < count)
             << "Cannot find object " << static_cast<unsigned long long>(id);
         return uvo::sFalse;
     }

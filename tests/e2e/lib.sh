@@ -178,6 +178,14 @@ click_in_window() {
   xdotool mousemove 0 0
 }
 
+# Stops the service and waits until the program has seen it go, so that the next service
+# started is met as a new connection (with its own role).
+stop_service_and_wait() {
+  stop_service
+  wait_for_page NoConnection/unavailable 15 service-gone >/dev/null || fail "the program did not see the service go"
+  rm -f "$ARTIFACTS/service-gone.png"
+}
+
 # Writes a copy of the task states scenario with another role and prints its path.
 ZOLM_TASK_STATES_SCENARIO=/opt/morvantis/zolm/share/product_service/task-states.json
 task_states_with_role() {

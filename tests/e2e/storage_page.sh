@@ -55,7 +55,7 @@ wait_for_page Storage/empty 10 09-storage-empty >/dev/null || fail "removing eve
 echo "storage: empty"
 
 # The Auditor sees the list with every check box disabled: a click checks nothing.
-stop_service
+stop_service_and_wait
 auditor=$(scenario_with_role 4)
 start_service "$auditor"
 wait_for_page MainWindow 15 10-auditor-main >/dev/null || fail "auditor: the main page did not show"
