@@ -29,7 +29,8 @@ bench: deps
 tsan: deps
 	cmake -S . -B $(BUILD_DIR)-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOLM_TSAN=ON
 	cmake --build $(BUILD_DIR)-tsan -j $(JOBS)
-	cd $(BUILD_DIR)-tsan && ctest --output-on-failure -j $(JOBS) -R 'Thread|Concurrent'
+	cd $(BUILD_DIR)-tsan && TSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/tsan.supp \
+		ctest --output-on-failure -j $(JOBS) -R 'Thread|Concurrent'
 
 # The building too runs instrumented code: test discovery lists each test executable.
 # Tests of failing allocations ask for impossible sizes and expect null back. Allocation
