@@ -79,8 +79,11 @@ public:
         lastName.assign(name.data(), name.data() + name.size());
         return uvo::sOk;
     }
+    // As the real subscribers do, waits for a delivery under way: the receiver may be
+    // freed as soon as this returns.
     result_t Unsubscribe(qmx::IRemoteEventsReceiver* receiver) override
     {
+        std::lock_guard<std::recursive_mutex> delivering(deliveryMutex);
         std::lock_guard<std::mutex> lock(mutex);
         ++unsubscribeCalls;
         receivers.erase(std::remove(receivers.begin(), receivers.end(), receiver), receivers.end());
@@ -90,6 +93,7 @@ public:
     // Delivers to every registered receiver, as the service's thread does.
     void Push(const qmx::Event& event)
     {
+        std::lock_guard<std::recursive_mutex> delivering(deliveryMutex);
         std::vector<qmx::IRemoteEventsReceiver*> targets;
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -105,6 +109,8 @@ public:
     }
 
     std::mutex mutex;
+    // Held for a whole delivery; recursive, so that a receiver may unsubscribe from it.
+    std::recursive_mutex deliveryMutex;
     std::vector<qmx::IRemoteEventsReceiver*> receivers;
     qmx::EventFilter lastFilter;
     std::u16string lastName;
