@@ -79,27 +79,21 @@ public:
         lastName.assign(name.data(), name.data() + name.size());
         return uvo::sOk;
     }
-    // As the real subscribers do, waits for a delivery under way: the receiver may be
-    // freed as soon as this returns.
     result_t Unsubscribe(qmx::IRemoteEventsReceiver* receiver) override
     {
-        std::lock_guard<std::recursive_mutex> delivering(deliveryMutex);
         std::lock_guard<std::mutex> lock(mutex);
         ++unsubscribeCalls;
         receivers.erase(std::remove(receivers.begin(), receivers.end(), receiver), receivers.end());
         return unsubscribeAnswer;
     }
 
-    // Delivers to every registered receiver, as the service's thread does.
+    // Delivers to every registered receiver, as the service's thread does. Under the lock,
+    // so that once Unsubscribe has returned the receiver is not called again (it may be
+    // gone by then).
     void Push(const qmx::Event& event)
     {
-        std::lock_guard<std::recursive_mutex> delivering(deliveryMutex);
-        std::vector<qmx::IRemoteEventsReceiver*> targets;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            targets = receivers;
-        }
-        for (auto* receiver : targets)
+        std::lock_guard<std::mutex> lock(mutex);
+        for (auto* receiver : receivers)
             receiver->OnMessageReceive(event);
     }
     std::size_t Registrations()
@@ -109,8 +103,6 @@ public:
     }
 
     std::mutex mutex;
-    // Held for a whole delivery; recursive, so that a receiver may unsubscribe from it.
-    std::recursive_mutex deliveryMutex;
     std::vector<qmx::IRemoteEventsReceiver*> receivers;
     qmx::EventFilter lastFilter;
     std::u16string lastName;
