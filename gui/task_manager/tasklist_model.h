@@ -21,7 +21,6 @@
 
 #include <QAbstractListModel>
 #include <QList>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -33,6 +32,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 
 namespace qmx {
 namespace gui {
@@ -172,9 +172,9 @@ private:
     const unsigned char m_defaultUpdateTaskId = 6;
     bool m_isRollbackAvailable = false;
     QList<OneTaskInfo> m_taskList;
-    mutable QMutex m_taskListMutex;
+    mutable std::mutex m_taskListMutex;
     QTimer* m_timer = nullptr;
-    mutable QMutex m_lastChangeMutex;
+    mutable std::mutex m_lastChangeMutex;
     std::time_t m_lastChangeTime = 0;
     std::time_t m_lastFullUpdateTime = 0;
     // Written on the GUI thread, read by the handlers.
@@ -182,11 +182,11 @@ private:
     uvo::IServiceLocator* m_serviceLocator = nullptr;
     std::shared_ptr<OnDemandTaskListActions> m_taskListActions;
     QList<qmx::core::TaskId> m_taskListToDelete;
-    mutable QMutex m_taskListToDeleteMutex;
+    mutable std::mutex m_taskListToDeleteMutex;
     QList<OneTaskInfo> m_taskListToAdd;
-    mutable QMutex m_taskListToAddMutex;
+    mutable std::mutex m_taskListToAddMutex;
     std::map<qmx::core::TaskId, std::deque<OneTaskInfo>> m_tasksToChange;
-    mutable QMutex m_tasksToChangeMutex;
+    mutable std::mutex m_tasksToChangeMutex;
     // Last: the subscription ends before anything it calls into goes.
     ModelEvents m_events{this};
 };
