@@ -1,6 +1,7 @@
 #include <gui/qml_types.h>
 
 #include <gui/common/qml_types.h>
+#include <gui/settings_manager/qml_types.h>
 #include <gui/support/qml_types.h>
 #include <gui/task_manager/qml_types.h>
 
@@ -25,6 +26,7 @@ void RegisterQmlTypes(const QUrl& fontsUrl)
     // (task list, backup, reports, settings, support, protection state, application
     // information, popups); the user roles come last.
     RegisterTaskManagerQmlTypes();
+    RegisterSettingsQmlTypes();
     RegisterSupportQmlTypes();
     RegisterCommonQmlTypes();
 }

@@ -165,3 +165,20 @@ wait_for_page() {
     sleep 0.1
   done
 }
+
+# Clicks at X Y of the main window (window coordinates), then moves the pointer away.
+click_in_window() {
+  local x=$1 y=$2 id wx wy rest
+  read -r id wx wy rest <<<"$(main_window)"
+  xdotool mousemove $((wx + x)) $((wy + y)) click 1
+  sleep 0.2
+}
+
+# Writes a copy of the task states scenario with another role and prints its path.
+ZOLM_TASK_STATES_SCENARIO=/opt/morvantis/zolm/share/product_service/task-states.json
+task_states_with_role() {
+  local role=$1 file
+  file=$(mktemp --suffix=.json)
+  sed -E "0,/\"role\": *[0-9]+/s//\"role\": $role/" "$ZOLM_TASK_STATES_SCENARIO" >"$file"
+  echo "$file"
+}
