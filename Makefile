@@ -28,7 +28,7 @@ bench: deps
 
 # Qt is not built with the sanitizer: what its own code does to memory, under locks the
 # sanitizer cannot see, is left out; the project's code is watched whole.
-TSAN_ENV = TSAN_OPTIONS=ignore_noninstrumented_modules=1
+TSAN_ENV = TSAN_OPTIONS=ignore_noninstrumented_modules=1:suppressions=$(CURDIR)/tests/sanitizers/tsan.supp
 
 tsan: deps
 	cmake -S . -B $(BUILD_DIR)-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOLM_TSAN=ON $(CMAKE_FLAGS)

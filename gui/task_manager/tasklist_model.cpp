@@ -20,8 +20,8 @@
 #include <uvo/text/cast.h>
 #include <uvo/trace.h>
 
+
 #include <algorithm>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 

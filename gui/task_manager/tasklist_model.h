@@ -6,7 +6,8 @@
 // Two threads: the GUI thread owns the rows (QML, commands, the one-second timer that
 // reloads the list every 61 s or so and otherwise applies the queued changes) and the
 // event thread runs the handlers, which ask the service for the changed task and queue
-// its new row. Lock order, never reversed: m_taskListMutex, m_tasksToChangeMutex,
+// its new row. The mutexes are the standard library's, whose hand-offs the thread checker
+// sees. Lock order, never reversed: m_taskListMutex, m_tasksToChangeMutex,
 // m_lastChangeMutex; the add and delete queues' mutexes are never held with another.
 
 #include <gui/common/model_events.h>
