@@ -26,8 +26,8 @@ bench: deps
 	bash scripts/run-benchmarks.sh $(BUILD_DIR)-bench
 	bash scripts/bench-startup.sh $(BUILD_DIR)-bench
 
-# Qt is not built with the sanitizer: what its own code does to memory, under locks the
-# sanitizer cannot see, is left out; the project's code is watched whole.
+# Qt is not built with the sanitizer: what its own code does, under locks the sanitizer
+# cannot see, is left out (its calls into the runtime, and races with a Qt frame).
 TSAN_ENV = TSAN_OPTIONS=ignore_noninstrumented_modules=1:suppressions=$(CURDIR)/tests/sanitizers/tsan.supp
 
 tsan: deps
