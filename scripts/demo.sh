@@ -61,3 +61,73 @@ visit NoConnection/no-access 03-no-access
 stop_service
 start_service "$ZOLM_DEMO_SCENARIO"
 visit MainWindow 04-main-page-again
+
+# Settings and support, window coordinates of their controls.
+settings_button="460 476"
+support_button="636 476"
+back_button="24 54"
+wun_switch="77 300"
+shot_screen() { "$PROBE" "$ARTIFACTS/$1.png" 0 0 1280 800 >/dev/null || true; echo "demo: $ARTIFACTS/$1.png"; }
+
+accept_radio="23 426"
+statement_ok="453 507"
+# The disable confirmation: its Yes and Cancel.
+disable_yes="225 209"
+disable_cancel="333 209"
+tracing_link="123 341"
+trace_switch="82 204"
+
+# Settings: the cloud network off, the statement to accept, on, the confirmation to leave.
+click_in_window $settings_button
+visit Settings/wun-off 10-settings-wun-off
+click_in_window $wun_switch
+wait_for_page Settings/wun-off/statement 15 11-wun-statement-dialog >/dev/null || fail "the statement dialog did not open"
+shot_screen 11-wun-statement-dialog
+click_in_window $accept_radio
+click_in_window $statement_ok
+visit Settings/wun-extended 12-settings-wun-on
+click_in_window $wun_switch
+wait_for_page Settings/wun-extended/disable 15 13-disable-wun-dialog >/dev/null || fail "the confirmation did not open"
+shot_screen 13-disable-wun-dialog
+click_in_window $disable_yes
+visit Settings/wun-off 14-settings-wun-off-again
+click_in_window $back_button
+sleep 1
+
+# Support and tracing as the Admin: tracing off, then switched on.
+click_in_window $support_button
+visit Support 20-support
+click_in_window $tracing_link
+visit SupportTracing/off 21-tracing-off
+click_in_window $trace_switch
+visit SupportTracing/on 22-tracing-on
+
+# The cloud network locked by a policy; then the pages as the Auditor (settings locked,
+# the settings read refused: no tracing link) and as the User (no settings page).
+stop_service
+policy_scenario="$ARTIFACTS/policy-scenario.json"
+sed -E 's/"inForce": *false, *"policyType": *0/"inForce": true, "policyType": 1/' "$ZOLM_DEMO_SCENARIO" >"$policy_scenario"
+start_service "$policy_scenario"
+visit MainWindow 30-main-page-policy
+click_in_window $settings_button
+visit Settings/wun-off-locked 31-settings-locked-by-policy
+click_in_window $back_button
+sleep 1
+click_in_window $support_button
+visit Support/policy 31-support-policy
+stop_service
+start_service "$(scenario_with_role 4)"
+visit MainWindow 32-main-page-auditor
+click_in_window $settings_button
+visit Settings/wun-off-locked 33-settings-auditor
+click_in_window $back_button
+sleep 1
+click_in_window $support_button
+visit Support/no-tracing 34-support-auditor
+stop_service
+start_service "$(scenario_with_role 2)"
+visit MainWindow 35-main-page-user
+click_in_window $support_button
+visit Support 36-support-user
+click_in_window $tracing_link
+visit SupportTracing/off 37-tracing-user

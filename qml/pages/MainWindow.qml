@@ -6,4 +6,13 @@ MainPageFrame {
     id: page
 
     managementEnabled: serviceConnection.currentUserRole !== UserRoles.User
+
+    Connections {
+        target: page.settingsButton
+        function onClicked() { stack.pushWithParams("Settings", { showWunEula: false }) }
+    }
+    Connections {
+        target: page.supportButton
+        function onClicked() { stack.push("Support") }
+    }
 }

@@ -165,3 +165,15 @@ wait_for_page() {
     sleep 0.1
   done
 }
+
+# Clicks at X Y of the program's main window (window coordinates), then parks the pointer
+# in the screen's corner so that no hover stays behind.
+click_in_window() {
+  local cx=$1 cy=$2 window id x y w h
+  window=$(main_window)
+  [ -n "$window" ] || fail "no window to click in"
+  read -r id x y w h <<<"$window"
+  xdotool mousemove --sync $((x + cx)) $((y + cy)) click 1
+  sleep 0.1
+  xdotool mousemove --sync 0 0
+}
