@@ -62,6 +62,45 @@ stop_service
 start_service "$ZOLM_DEMO_SCENARIO"
 visit MainWindow 04-main-page-again
 
+# The task pages: the scan tasks of the demo, a scan started from its row through Starting
+# and its progress to its result, the update task with its details.
+read -r _ wx wy ww wh <<<"$(main_window)"
+click_in_window $((ww / 4)) $((wh * 7 / 10))
+visit ScanTasks 05-scan-tasks
+# The Start button of "Scan my computer", the second row.
+click_in_window 78 287
+sleep 1.1
+visit ScanTasks 06-scan-starting
+sleep 6
+visit ScanTasks 07-scan-progress
+sleep 16
+visit ScanTasks 08-scan-result
+# The page header's back button.
+click_in_window 24 54
+visit MainWindow 09-main-page-after-scan
+click_in_window $((ww * 3 / 4)) $((wh * 7 / 10))
+visit UpdateTasks 10-update-tasks
+# The expander of the update task.
+click_in_window 703 107
+sleep 0.6
+visit UpdateTasks 11-update-details
+
+# One scan task in each state, as an administrator and as an auditor (no start or stop).
+for role in 1 4; do
+  stop_service
+  start_service "$(task_states_with_role $role)"
+  visit MainWindow "12-main-page-role-$role"
+  click_in_window $((ww / 4)) $((wh * 7 / 10))
+  visit ScanTasks "13-task-states-role-$role"
+  # The rows further down.
+  read -r _ wx wy _ _ <<<"$(main_window)"
+  xdotool mousemove $((wx + 400)) $((wy + 300))
+  for _ in 1 2 3 4 5 6 7 8 9 10; do xdotool click 5; done
+  sleep 0.8
+  visit ScanTasks "14-task-states-role-$role-lower"
+  click_in_window 24 54
+done
+
 # Settings and support, window coordinates of their controls.
 settings_button="460 476"
 support_button="636 476"
@@ -78,29 +117,32 @@ tracing_link="123 341"
 trace_switch="82 204"
 
 # Settings: the cloud network off, the statement to accept, on, the confirmation to leave.
+stop_service
+start_service "$ZOLM_DEMO_SCENARIO"
+visit MainWindow 19-main-page-for-settings
 click_in_window $settings_button
-visit Settings/wun-off 10-settings-wun-off
+visit Settings/wun-off 20-settings-wun-off
 click_in_window $wun_switch
-wait_for_page Settings/wun-off/statement 15 11-wun-statement-dialog >/dev/null || fail "the statement dialog did not open"
-shot_screen 11-wun-statement-dialog
+wait_for_page Settings/wun-off/statement 15 21-wun-statement-dialog >/dev/null || fail "the statement dialog did not open"
+shot_screen 21-wun-statement-dialog
 click_in_window $accept_radio
 click_in_window $statement_ok
-visit Settings/wun-extended 12-settings-wun-on
+visit Settings/wun-extended 22-settings-wun-on
 click_in_window $wun_switch
-wait_for_page Settings/wun-extended/disable 15 13-disable-wun-dialog >/dev/null || fail "the confirmation did not open"
-shot_screen 13-disable-wun-dialog
+wait_for_page Settings/wun-extended/disable 15 23-disable-wun-dialog >/dev/null || fail "the confirmation did not open"
+shot_screen 23-disable-wun-dialog
 click_in_window $disable_yes
-visit Settings/wun-off 14-settings-wun-off-again
+visit Settings/wun-off 24-settings-wun-off-again
 click_in_window $back_button
 sleep 1
 
 # Support and tracing as the Admin: tracing off, then switched on.
 click_in_window $support_button
-visit Support 20-support
+visit Support 25-support
 click_in_window $tracing_link
-visit SupportTracing/off 21-tracing-off
+visit SupportTracing/off 26-tracing-off
 click_in_window $trace_switch
-visit SupportTracing/on 22-tracing-on
+visit SupportTracing/on 27-tracing-on
 
 # The cloud network locked by a policy; then the pages as the Auditor (settings locked,
 # the settings read refused: no tracing link) and as the User (no settings page).

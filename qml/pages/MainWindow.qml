@@ -7,6 +7,10 @@ MainPageFrame {
 
     managementEnabled: serviceConnection.currentUserRole !== UserRoles.User
 
+    Component.onCompleted: {
+        scanTab.onClicked = function () { stack.push("ScanTasks") }
+        updateTab.onClicked = function () { stack.push("UpdateTasks") }
+    }
     Connections {
         target: page.settingsButton
         function onClicked() { stack.pushWithParams("Settings", { showWunEula: false }) }

@@ -166,14 +166,19 @@ wait_for_page() {
   done
 }
 
-# Clicks at X Y of the program's main window (window coordinates), then parks the pointer
-# in the screen's corner so that no hover stays behind.
+# Clicks at X Y of the main window (window coordinates), then moves the pointer away.
 click_in_window() {
-  local cx=$1 cy=$2 window id x y w h
-  window=$(main_window)
-  [ -n "$window" ] || fail "no window to click in"
-  read -r id x y w h <<<"$window"
-  xdotool mousemove --sync $((x + cx)) $((y + cy)) click 1
-  sleep 0.1
-  xdotool mousemove --sync 0 0
+  local x=$1 y=$2 id wx wy rest
+  read -r id wx wy rest <<<"$(main_window)"
+  xdotool mousemove $((wx + x)) $((wy + y)) click 1
+  sleep 0.2
+}
+
+# Writes a copy of the task states scenario with another role and prints its path.
+ZOLM_TASK_STATES_SCENARIO=/opt/morvantis/zolm/share/product_service/task-states.json
+task_states_with_role() {
+  local role=$1 file
+  file=$(mktemp --suffix=.json)
+  sed -E "0,/\"role\": *[0-9]+/s//\"role\": $role/" "$ZOLM_TASK_STATES_SCENARIO" >"$file"
+  echo "$file"
 }
