@@ -26,11 +26,14 @@ bench: deps
 	bash scripts/run-benchmarks.sh $(BUILD_DIR)-bench
 	bash scripts/bench-startup.sh $(BUILD_DIR)-bench
 
+# Qt is not built with the sanitizer: what its own code does, under locks the sanitizer
+# cannot see, is left out (its calls into the runtime, and races with a Qt frame).
+TSAN_ENV = TSAN_OPTIONS=ignore_noninstrumented_modules=1:suppressions=$(CURDIR)/tests/sanitizers/tsan.supp
+
 tsan: deps
-	cmake -S . -B $(BUILD_DIR)-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOLM_TSAN=ON
-	cmake --build $(BUILD_DIR)-tsan -j $(JOBS)
-	cd $(BUILD_DIR)-tsan && TSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/tsan.supp \
-		ctest --output-on-failure -j $(JOBS) -R 'Thread|Concurrent'
+	cmake -S . -B $(BUILD_DIR)-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOLM_TSAN=ON $(CMAKE_FLAGS)
+	$(TSAN_ENV) cmake --build $(BUILD_DIR)-tsan -j $(JOBS)
+	cd $(BUILD_DIR)-tsan && $(TSAN_ENV) ctest --output-on-failure -j $(JOBS) -R 'Thread|Concurrent'
 
 # The building too runs instrumented code: test discovery lists each test executable.
 # Tests of failing allocations ask for impossible sizes and expect null back. Allocation
