@@ -101,6 +101,28 @@ for role in 1 4; do
   click_in_window 24 54
 done
 
+# The backup storage: the list, a restore that fails for one object (id 105) while the
+# first leaves, the empty storage, and the list as the Auditor sees it.
+stop_service_and_wait
+start_service "$ZOLM_DEMO_SCENARIO"
+visit MainWindow 15-main-page-for-storage
+click_in_window 277 476
+visit Storage/none-checked 16-storage-list
+click_in_window 27 150
+click_in_window 27 500
+click_in_window 546 112
+sleep 2.5
+visit Storage/some-checked 17-storage-restore-error
+click_in_window 27 112
+click_in_window 662 112
+sleep 2.5
+visit Storage/empty 18-storage-empty
+stop_service_and_wait
+start_service "$(scenario_with_role 4)"
+visit MainWindow 19-main-page-auditor
+click_in_window 277 476
+visit Storage/none-checked 20-storage-auditor
+
 # Settings and support, window coordinates of their controls.
 settings_button="460 476"
 support_button="636 476"
@@ -117,59 +139,59 @@ tracing_link="123 341"
 trace_switch="82 204"
 
 # Settings: the cloud network off, the statement to accept, on, the confirmation to leave.
-stop_service
+stop_service_and_wait
 start_service "$ZOLM_DEMO_SCENARIO"
-visit MainWindow 19-main-page-for-settings
+visit MainWindow 40-main-page-for-settings
 click_in_window $settings_button
-visit Settings/wun-off 20-settings-wun-off
+visit Settings/wun-off 41-settings-wun-off
 click_in_window $wun_switch
-wait_for_page Settings/wun-off/statement 15 21-wun-statement-dialog >/dev/null || fail "the statement dialog did not open"
-shot_screen 21-wun-statement-dialog
+wait_for_page Settings/wun-off/statement 15 42-wun-statement-dialog >/dev/null || fail "the statement dialog did not open"
+shot_screen 42-wun-statement-dialog
 click_in_window $accept_radio
 click_in_window $statement_ok
-visit Settings/wun-extended 22-settings-wun-on
+visit Settings/wun-extended 43-settings-wun-on
 click_in_window $wun_switch
-wait_for_page Settings/wun-extended/disable 15 23-disable-wun-dialog >/dev/null || fail "the confirmation did not open"
-shot_screen 23-disable-wun-dialog
+wait_for_page Settings/wun-extended/disable 15 44-disable-wun-dialog >/dev/null || fail "the confirmation did not open"
+shot_screen 44-disable-wun-dialog
 click_in_window $disable_yes
-visit Settings/wun-off 24-settings-wun-off-again
+visit Settings/wun-off 45-settings-wun-off-again
 click_in_window $back_button
 sleep 1
 
 # Support and tracing as the Admin: tracing off, then switched on.
 click_in_window $support_button
-visit Support 25-support
+visit Support 46-support
 click_in_window $tracing_link
-visit SupportTracing/off 26-tracing-off
+visit SupportTracing/off 47-tracing-off
 click_in_window $trace_switch
-visit SupportTracing/on 27-tracing-on
+visit SupportTracing/on 48-tracing-on
 
 # The cloud network locked by a policy; then the pages as the Auditor (settings locked,
 # the settings read refused: no tracing link) and as the User (no settings page).
-stop_service
+stop_service_and_wait
 policy_scenario="$ARTIFACTS/policy-scenario.json"
 sed -E 's/"inForce": *false, *"policyType": *0/"inForce": true, "policyType": 1/' "$ZOLM_DEMO_SCENARIO" >"$policy_scenario"
 start_service "$policy_scenario"
-visit MainWindow 30-main-page-policy
+visit MainWindow 50-main-page-policy
 click_in_window $settings_button
-visit Settings/wun-off-locked 31-settings-locked-by-policy
+visit Settings/wun-off-locked 51-settings-locked-by-policy
 click_in_window $back_button
 sleep 1
 click_in_window $support_button
-visit Support/policy 31-support-policy
-stop_service
+visit Support/policy 52-support-policy
+stop_service_and_wait
 start_service "$(scenario_with_role 4)"
-visit MainWindow 32-main-page-auditor
+visit MainWindow 53-main-page-auditor
 click_in_window $settings_button
-visit Settings/wun-off-locked 33-settings-auditor
+visit Settings/wun-off-locked 54-settings-auditor
 click_in_window $back_button
 sleep 1
 click_in_window $support_button
-visit Support/no-tracing 34-support-auditor
-stop_service
+visit Support/no-tracing 55-support-auditor
+stop_service_and_wait
 start_service "$(scenario_with_role 2)"
-visit MainWindow 35-main-page-user
+visit MainWindow 56-main-page-user
 click_in_window $support_button
-visit Support 36-support-user
+visit Support 57-support-user
 click_in_window $tracing_link
-visit SupportTracing/off 37-tracing-user
+visit SupportTracing/off 58-tracing-user

@@ -11,6 +11,11 @@ MainPageFrame {
         scanTab.onClicked = function () { stack.push("ScanTasks") }
         updateTab.onClicked = function () { stack.push("UpdateTasks") }
     }
+
+    Connections {
+        target: page.storageButton
+        function onClicked() { stack.push("Storage") }
+    }
     Connections {
         target: page.settingsButton
         function onClicked() { stack.pushWithParams("Settings", { showWunEula: false }) }

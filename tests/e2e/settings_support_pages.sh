@@ -65,7 +65,7 @@ click_in_window $trace_switch
 wait_for_page SupportTracing/off 10 13-tracing-off-again >/dev/null || fail "switching tracing off did not show"
 echo "support: tracing on and off"
 
-stop_service
+stop_service_and_wait
 start_service "$(scenario_with_role 4)"
 wait_for_page MainWindow 15 14-auditor-main >/dev/null || fail "auditor: the main page did not show"
 click_in_window $settings_button
