@@ -1,5 +1,6 @@
 #include <gui/qml_types.h>
 
+#include <gui/backup_manager/qml_types.h>
 #include <gui/common/qml_types.h>
 #include <gui/settings_manager/qml_types.h>
 #include <gui/support/qml_types.h>
@@ -26,6 +27,7 @@ void RegisterQmlTypes(const QUrl& fontsUrl)
     // (task list, backup, reports, settings, support, protection state, application
     // information, popups); the user roles come last.
     RegisterTaskManagerQmlTypes();
+    RegisterBackupQmlTypes();
     RegisterSettingsQmlTypes();
     RegisterSupportQmlTypes();
     RegisterCommonQmlTypes();
