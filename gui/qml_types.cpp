@@ -1,6 +1,7 @@
 #include <gui/qml_types.h>
 
 #include <gui/common/qml_types.h>
+#include <gui/reports_manager/qml_types.h>
 
 #include <QtQml>
 
@@ -22,6 +23,7 @@ void RegisterQmlTypes(const QUrl& fontsUrl)
     // One line per subsystem folder, in the order of the program's registration table
     // (task list, backup, reports, settings, support, protection state, application
     // information, popups); the user roles come last.
+    RegisterReportsQmlTypes();
     RegisterCommonQmlTypes();
 }
 

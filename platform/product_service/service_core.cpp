@@ -33,7 +33,6 @@ ServiceCore::ServiceCore(ServiceState state)
       m_journal(std::move(state.journal)),
       m_policy(std::move(state.policy)), m_roles(std::move(state.roles))
 {
-    // Live events follow the stored ones.
     m_nextEventId = m_journal.LastId() + 1;
 }
 
@@ -59,8 +58,9 @@ std::uint64_t ServiceCore::PushEvent(qmx::Event event)
     bool wake = false;
     {
         std::lock_guard<std::mutex> lock(m_eventsMutex);
+        // Live events follow the stored ones, whatever a test stored since the start.
         if (event.id == 0)
-            event.id = m_nextEventId;
+            event.id = std::max(m_nextEventId, m_journal.LastId() + 1);
         m_nextEventId = std::max(m_nextEventId, event.id + 1);
         id = event.id;
         if (m_publisherStopping)
