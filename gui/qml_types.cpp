@@ -2,6 +2,9 @@
 
 #include <gui/common/qml_types.h>
 #include <gui/reports_manager/qml_types.h>
+#include <gui/settings_manager/qml_types.h>
+#include <gui/support/qml_types.h>
+#include <gui/task_manager/qml_types.h>
 
 #include <QtQml>
 
@@ -23,7 +26,10 @@ void RegisterQmlTypes(const QUrl& fontsUrl)
     // One line per subsystem folder, in the order of the program's registration table
     // (task list, backup, reports, settings, support, protection state, application
     // information, popups); the user roles come last.
+    RegisterTaskManagerQmlTypes();
     RegisterReportsQmlTypes();
+    RegisterSettingsQmlTypes();
+    RegisterSupportQmlTypes();
     RegisterCommonQmlTypes();
 }
 

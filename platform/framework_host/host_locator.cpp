@@ -1,7 +1,11 @@
 #include "host_locator.h"
 
 #include "host_object.h"
+#include "memory_storage.h"
 #include "process_manager.h"
+#include "serializer.h"
+
+#include <types/change_list_settings.h>
 
 #include <uvo/allocator.h>
 
@@ -38,6 +42,15 @@ HostLocator::HostLocator(ITracer* tracer) : m_tracer(tracer)
 {
     AddService<IAllocator>(m_services, new HeapAllocator());
     AddService<IProcessManager>(m_services, CreateProcessManager());
+    AddService<IStorageFactory>(m_services, CreateStorageFactory());
+    m_meta = CreateMetaInfoProvider();
+    std::size_t count = 0;
+    const SerObjDescriptorRecord* const* records = qmx::settings::ChangeListStructRecords(count);
+    for (std::size_t i = 0; i < count; ++i)
+        uvo::host::RegisterStruct(m_meta, records[i]);
+    AddService<IMetaInfoProvider>(m_services, AsInterface(m_meta));
+    AddService<ISerializer>(m_services, CreateSerializer(AsInterface(m_meta)));
+    AddService<IJsonStorageFactory>(m_services, CreateJsonStorageFactory());
 }
 
 HostLocator::~HostLocator() = default;
@@ -75,6 +88,14 @@ result_t HostLocator::GetInterface(iid_t iid, std::uint32_t, void** object)
     if (service == m_services.end())
         return errors::eNoInterface;
     return service->second->QueryInterface(iid, object);
+}
+
+void HostLocator::RegisterStruct(const SerObjDescriptorRecord* record) { uvo::host::RegisterStruct(m_meta, record); }
+
+void HostLocator::ReplaceService(iid_t iid, IObject* service)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_services[iid] = objptr_t<IObject>(service);
 }
 
 void HostLocator::FailInterface(iid_t iid, result_t code)

@@ -43,6 +43,7 @@ void Apply(const Json::Value& root, ServiceState& state)
     SeedFromScenario(root, state.journal);
     SeedFromScenario(root, state.policy);
     SeedFromScenario(root, state.roles);
+    SeedFromScenario(root, state.tasks);
 }
 
 } // namespace

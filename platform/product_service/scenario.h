@@ -10,7 +10,12 @@
 //     "appInfo": { ... },                 the application information, as on the wire
 //     "backup": { ... },                  the backup storage (stores/backup_store.h)
 //     "journal": { ... },                 the stored events (stores/journal_store.h)
-//     "events": [ { ... }, ... ]          pushed once the service is up, as on the wire
+//     "events": [ { ... }, ... ],         pushed once the service is up, as on the wire
+//     "tasks": [ {task as on the wire, "schedule": {...}, "visible": true, "scheduleFails": false,
+//                 "objectsPerRun": n, "threatsPerRun": n}, ... ],
+//     "statistics": [ {statistics as on the wire}, ... ],
+//     "odsStatistics": [11 counters],
+//     "runStepMs": 400                    time between two steps of a simulated run
 //   }
 //
 // Every member is optional. Anything present must have the right shape.

@@ -14,6 +14,7 @@
 #include "stores/journal_store.h"
 #include "stores/policy_store.h"
 #include "stores/role_store.h"
+#include "stores/task_store.h"
 
 #include <types/event.h>
 #include <types/services/event_subscriber.h>
@@ -53,6 +54,7 @@ struct ServiceState {
     std::vector<qmx::Event> journal;
     PolicyState policy;
     RoleState roles;
+    TasksState tasks;
 };
 
 // The result of every call once the service has stopped: what a client sees of a
@@ -73,6 +75,7 @@ public:
     JournalStore& journal() noexcept { return m_journal; }
     PolicyStore& policy() noexcept { return m_policy; }
     RoleStore& roles() noexcept { return m_roles; }
+    TaskStore& tasks() noexcept { return m_tasks; }
 
     // --- control ------------------------------------------------------------------------
     // Queues the event for the subscribers; an id of 0 is replaced by the next free one.
@@ -119,6 +122,8 @@ private:
 
     explicit ServiceCore(ServiceState state);
     void PublisherLoop() noexcept;
+    // On the task store's runner thread.
+    void OnTaskRunFinished(const qmx::core::TaskInfo& task);
 
     AppInfoStore m_appInfo;
     AppSettingsStore m_appSettings;
@@ -126,6 +131,7 @@ private:
     JournalStore m_journal;
     PolicyStore m_policy;
     RoleStore m_roles;
+    TaskStore m_tasks;
 
     // The calls' gate: stop, injected failures, holds.
     mutable std::mutex m_stateMutex;

@@ -12,8 +12,8 @@ Page {
     property bool interactive: true
     // Storage and settings, closed to plain users on the main page.
     property bool managementEnabled: true
-    property string panelPicture: "infotab"
-    property string statusPicture: "status-ok"
+    property string panelPicture: "infotab.svg"
+    property string statusPicture: "status-ok.svg"
 
     default property alias panelContent: statusPanel.data
     readonly property alias statusPanel: statusPanel
@@ -70,7 +70,7 @@ Page {
             anchors.top: parent.top
             enabled: frame.interactive
             title: qsTrId("info tab-Scan")
-            imageSource: "protection-rest"
+            imageSource: "protection-rest.svg"
             infoText: ""
         }
         ZQInfoTab {
@@ -80,7 +80,7 @@ Page {
             anchors.top: parent.top
             enabled: frame.interactive
             title: qsTrId("info tab-Update")
-            imageSource: "update-rest"
+            imageSource: "update-rest.svg"
             infoText: ""
         }
         ZQButton {
@@ -92,9 +92,9 @@ Page {
             textMargin: 1
             enabled: frame.interactive
             text: qsTrId("button-Reports")
-            image: "reports-normal"
-            imageHover: frame.interactive ? "reports-hover" : image
-            imagePressed: frame.interactive ? "reports-pressed" : image
+            image: "reports-normal.svg"
+            imageHover: frame.interactive ? "reports-hover.svg" : image
+            imagePressed: frame.interactive ? "reports-pressed.svg" : image
         }
         ZQButton {
             id: storageButton
@@ -105,9 +105,9 @@ Page {
             textMargin: 1
             enabled: frame.interactive && frame.managementEnabled
             text: qsTrId("button-Storage")
-            image: "storage-normal"
-            imageHover: frame.interactive ? "storage-hover" : image
-            imagePressed: frame.interactive ? "storage-pressed" : image
+            image: "storage-normal.svg"
+            imageHover: frame.interactive ? "storage-hover.svg" : image
+            imagePressed: frame.interactive ? "storage-pressed.svg" : image
         }
         ZQButton {
             id: settingsButton
@@ -118,9 +118,9 @@ Page {
             textMargin: 1
             enabled: frame.interactive && frame.managementEnabled
             text: qsTrId("button-Settings")
-            image: "settings-normal"
-            imageHover: frame.interactive ? "settings-hover" : image
-            imagePressed: frame.interactive ? "settings-pressed" : image
+            image: "settings-normal.svg"
+            imageHover: frame.interactive ? "settings-hover.svg" : image
+            imagePressed: frame.interactive ? "settings-pressed.svg" : image
         }
         ZQButton {
             id: supportButton
@@ -131,9 +131,9 @@ Page {
             textMargin: 1
             enabled: frame.interactive
             text: qsTrId("button-Support")
-            image: "support-normal"
-            imageHover: frame.interactive ? "support-hover" : image
-            imagePressed: frame.interactive ? "support-pressed" : image
+            image: "support-normal.svg"
+            imageHover: frame.interactive ? "support-hover.svg" : image
+            imagePressed: frame.interactive ? "support-pressed.svg" : image
         }
     }
 

@@ -6,4 +6,9 @@ MainPageFrame {
     id: page
 
     managementEnabled: serviceConnection.currentUserRole !== UserRoles.User
+
+    Component.onCompleted: {
+        scanTab.onClicked = function () { stack.push("ScanTasks") }
+        updateTab.onClicked = function () { stack.push("UpdateTasks") }
+    }
 }

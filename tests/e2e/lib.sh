@@ -42,6 +42,16 @@ stop_started() {
     wait "$pid" 2>/dev/null || true
   done
   started_pids=()
+  check_sanitizer_reports
+}
+
+# In a sanitizer build a report ends only the process that made it, often at its exit,
+# where nothing else would notice: any report in what the started processes wrote fails.
+check_sanitizer_reports() {
+  local reports
+  reports=$(grep -l -a -E "ERROR: (Address|Leak)Sanitizer|runtime error: " \
+    "$ARTIFACTS"/*.out "$ARTIFACTS"/*.err 2>/dev/null) || return 0
+  fail "sanitizer reports in $(echo $reports)"
 }
 
 fail() {
@@ -72,7 +82,7 @@ scenario_with_role() {
 service_pid=""
 start_service() {
   local scenario=$1
-  "$ZOLM_SERVICE" --scenario "$scenario" >/dev/null &
+  "$ZOLM_SERVICE" --scenario "$scenario" >/dev/null 2>>"$ARTIFACTS/zolm-product-service.err" &
   service_pid=$!
   started_pids+=("$service_pid")
   local i
@@ -154,4 +164,21 @@ wait_for_page() {
     fi
     sleep 0.1
   done
+}
+
+# Clicks at X Y of the main window (window coordinates), then moves the pointer away.
+click_in_window() {
+  local x=$1 y=$2 id wx wy rest
+  read -r id wx wy rest <<<"$(main_window)"
+  xdotool mousemove $((wx + x)) $((wy + y)) click 1
+  sleep 0.2
+}
+
+# Writes a copy of the task states scenario with another role and prints its path.
+ZOLM_TASK_STATES_SCENARIO=/opt/morvantis/zolm/share/product_service/task-states.json
+task_states_with_role() {
+  local role=$1 file
+  file=$(mktemp --suffix=.json)
+  sed -E "0,/\"role\": *[0-9]+/s//\"role\": $role/" "$ZOLM_TASK_STATES_SCENARIO" >"$file"
+  echo "$file"
 }
