@@ -1,5 +1,6 @@
 #include <gui/qml_types.h>
 
+#include <gui/backup_manager/qml_types.h>
 #include <gui/common/qml_types.h>
 #include <gui/reports_manager/qml_types.h>
 #include <gui/settings_manager/qml_types.h>
@@ -27,6 +28,7 @@ void RegisterQmlTypes(const QUrl& fontsUrl)
     // (task list, backup, reports, settings, support, protection state, application
     // information, popups); the user roles come last.
     RegisterTaskManagerQmlTypes();
+    RegisterBackupQmlTypes();
     RegisterReportsQmlTypes();
     RegisterSettingsQmlTypes();
     RegisterSupportQmlTypes();

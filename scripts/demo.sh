@@ -100,3 +100,25 @@ for role in 1 4; do
   visit ScanTasks "14-task-states-role-$role-lower"
   click_in_window 24 54
 done
+
+# The backup storage: the list, a restore that fails for one object (id 105) while the
+# first leaves, the empty storage, and the list as the Auditor sees it.
+stop_service_and_wait
+start_service "$ZOLM_DEMO_SCENARIO"
+visit MainWindow 15-main-page-for-storage
+click_in_window 277 476
+visit Storage/none-checked 16-storage-list
+click_in_window 27 150
+click_in_window 27 500
+click_in_window 546 112
+sleep 2.5
+visit Storage/some-checked 17-storage-restore-error
+click_in_window 27 112
+click_in_window 662 112
+sleep 2.5
+visit Storage/empty 18-storage-empty
+stop_service_and_wait
+start_service "$(scenario_with_role 4)"
+visit MainWindow 19-main-page-auditor
+click_in_window 277 476
+visit Storage/none-checked 20-storage-auditor

@@ -11,4 +11,9 @@ MainPageFrame {
         scanTab.onClicked = function () { stack.push("ScanTasks") }
         updateTab.onClicked = function () { stack.push("UpdateTasks") }
     }
+
+    Connections {
+        target: page.storageButton
+        function onClicked() { stack.push("Storage") }
+    }
 }

@@ -166,12 +166,24 @@ wait_for_page() {
   done
 }
 
-# Clicks at X Y of the main window (window coordinates), then moves the pointer away.
+# Clicks at X Y of the main window (window coordinates), then moves the pointer away, to
+# the screen's corner, so that no hover stays behind.
 click_in_window() {
-  local x=$1 y=$2 id wx wy rest
-  read -r id wx wy rest <<<"$(main_window)"
-  xdotool mousemove $((wx + x)) $((wy + y)) click 1
+  local cx=$1 cy=$2 window id x y w h
+  window=$(main_window)
+  [ -n "$window" ] || fail "no window to click in"
+  read -r id x y w h <<<"$window"
+  xdotool mousemove --sync $((x + cx)) $((y + cy)) click 1
   sleep 0.2
+  xdotool mousemove 0 0
+}
+
+# Stops the service and waits until the program has seen it go, so that the next service
+# started is met as a new connection (with its own role).
+stop_service_and_wait() {
+  stop_service
+  wait_for_page NoConnection/unavailable 15 service-gone >/dev/null || fail "the program did not see the service go"
+  rm -f "$ARTIFACTS/service-gone.png"
 }
 
 # Writes a copy of the task states scenario with another role and prints its path.
