@@ -85,19 +85,32 @@ click_in_window 703 107
 sleep 0.6
 visit UpdateTasks 11-update-details
 
+# A custom scan started elsewhere comes in at the top of the scan tasks, runs, and stays as
+# its statistics once the service has removed its task.
+stop_service
+start_service "$(scenario_with_custom_scan 6000)"
+visit MainWindow 12-main-page-before-custom-scan
+click_in_window $((ww / 4)) $((wh * 7 / 10))
+visit ScanTasks 13-scan-tasks-before-custom-scan
+sleep 9
+visit ScanTasks 14-custom-scan-running
+sleep 24
+visit ScanTasks 15-custom-scan-finished
+click_in_window 24 54
+
 # One scan task in each state, as an administrator and as an auditor (no start or stop).
 for role in 1 4; do
   stop_service
   start_service "$(task_states_with_role $role)"
-  visit MainWindow "12-main-page-role-$role"
+  visit MainWindow "16-main-page-role-$role"
   click_in_window $((ww / 4)) $((wh * 7 / 10))
-  visit ScanTasks "13-task-states-role-$role"
+  visit ScanTasks "17-task-states-role-$role"
   # The rows further down.
   read -r _ wx wy _ _ <<<"$(main_window)"
   xdotool mousemove $((wx + 400)) $((wy + 300))
   for _ in 1 2 3 4 5 6 7 8 9 10; do xdotool click 5; done
   sleep 0.8
-  visit ScanTasks "14-task-states-role-$role-lower"
+  visit ScanTasks "18-task-states-role-$role-lower"
   click_in_window 24 54
 done
 
