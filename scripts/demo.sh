@@ -118,20 +118,20 @@ done
 # first leaves, the empty storage, and the list as the Auditor sees it.
 stop_service_and_wait
 start_service "$ZOLM_DEMO_SCENARIO"
-visit MainWindow 15-main-page-for-storage
+visit MainWindow 19-main-page-for-storage
 click_in_window 277 476
-visit Storage/none-checked 16-storage-list
+visit Storage/none-checked 20-storage-list
 click_in_window 27 150
 click_in_window 27 500
 click_in_window 546 112
 sleep 2.5
-visit Storage/some-checked 17-storage-restore-error
+visit Storage/some-checked 21-storage-restore-error
 click_in_window 27 112
 click_in_window 662 112
 sleep 2.5
-visit Storage/empty 18-storage-empty
+visit Storage/empty 22-storage-empty
 stop_service_and_wait
 start_service "$(scenario_with_role 4)"
-visit MainWindow 19-main-page-auditor
+visit MainWindow 23-main-page-auditor
 click_in_window 277 476
-visit Storage/none-checked 20-storage-auditor
+visit Storage/none-checked 24-storage-auditor
