@@ -1,5 +1,6 @@
 #include <gui/reports_manager/qml_types.h>
 
+#include <gui/reports_manager/components_info_model.h>
 #include <gui/reports_manager/event_model.h>
 #include <gui/reports_manager/events_list_model.h>
 
@@ -13,6 +14,7 @@ void RegisterReportsQmlTypes()
     constexpr char kModule[] = "zq.qt.application.reportsData";
     qmlRegisterType<EventsListModel>(kModule, 1, 0, "EventsListModel");
     qmlRegisterType<EventModel>(kModule, 1, 0, "EventModel");
+    qmlRegisterType<ComponentsInfoModel>(kModule, 1, 0, "ComponentsInfoModel");
 }
 
 } // namespace gui
