@@ -13,6 +13,11 @@ MainPageFrame {
     }
 
     Connections {
+        target: page.reportsButton
+        function onClicked() { stack.push("Reports") }
+    }
+
+    Connections {
         target: page.storageButton
         function onClicked() { stack.push("Storage") }
     }
