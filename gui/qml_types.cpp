@@ -1,6 +1,8 @@
 #include <gui/qml_types.h>
 
+#include <gui/app_info/qml_types.h>
 #include <gui/common/qml_types.h>
+#include <gui/protection_info/qml_types.h>
 
 #include <QtQml>
 
@@ -22,6 +24,8 @@ void RegisterQmlTypes(const QUrl& fontsUrl)
     // One line per subsystem folder, in the order of the program's registration table
     // (task list, backup, reports, settings, support, protection state, application
     // information, popups); the user roles come last.
+    RegisterProtectionInfoQmlTypes();
+    RegisterAppInfoQmlTypes();
     RegisterCommonQmlTypes();
 }
 
