@@ -41,6 +41,7 @@ void Apply(const Json::Value& root, ServiceState& state)
     SeedInitialEvents(root, state.initialEvents);
     SeedFromScenario(root, state.policy);
     SeedFromScenario(root, state.roles);
+    SeedFromScenario(root, state.tasks);
 }
 
 } // namespace

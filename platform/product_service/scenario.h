@@ -9,7 +9,12 @@
 //     "taskRights": {"Scan_My_Computer": {"start": true, "stop": true}},
 //     "appInfo": { ... },                 the application information, as on the wire
 //     "backup": { ... },                  the backup storage (stores/backup_store.h)
-//     "events": [ { ... }, ... ]          pushed once the service is up, as on the wire
+//     "events": [ { ... }, ... ],         pushed once the service is up, as on the wire
+//     "tasks": [ {task as on the wire, "schedule": {...}, "visible": true, "scheduleFails": false,
+//                 "objectsPerRun": n, "threatsPerRun": n}, ... ],
+//     "statistics": [ {statistics as on the wire}, ... ],
+//     "odsStatistics": [11 counters],
+//     "runStepMs": 400                    time between two steps of a simulated run
 //   }
 //
 // Every member is optional. Anything present must have the right shape.

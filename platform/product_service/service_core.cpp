@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 
 namespace product_service {
 
@@ -29,8 +30,27 @@ std::shared_ptr<ServiceCore> ServiceCore::Create(ServiceState state)
 ServiceCore::ServiceCore(ServiceState state)
     : m_appInfo(std::move(state.appInfo)),
       m_backup(std::move(state.backup)),
-      m_policy(std::move(state.policy)), m_roles(std::move(state.roles))
+      m_policy(std::move(state.policy)),
+      m_roles(std::move(state.roles)),
+      m_tasks(std::move(state.tasks))
 {
+    // Runs end before the core does (Stop), so the raw pointer stays valid for them.
+    m_tasks.Connect([this](qmx::Event event) { PushEvent(std::move(event)); },
+                    [this](const qmx::core::TaskInfo& task) { OnTaskRunFinished(task); });
+}
+
+void ServiceCore::OnTaskRunFinished(const qmx::core::TaskInfo& task)
+{
+    const uvo::types::string16_t type = task.taskType;
+    if (type == uvo::types::string16_t(u"Update")) {
+        m_appInfo.Update([](qmx::AppInfo& info) {
+            info.lastUpdateTime = static_cast<std::uint64_t>(TicksSince1601(std::time(nullptr)));
+            info.basesInfo.state = qmx::bases_state::kUpToDate;
+            info.rollbackAvailable = true;
+        });
+    } else if (task.taskName == uvo::types::string16_t(u"Rollback")) {
+        m_appInfo.Update([](qmx::AppInfo& info) { info.rollbackAvailable = false; });
+    }
 }
 
 ServiceCore::~ServiceCore()
@@ -98,6 +118,7 @@ bool ServiceCore::WaitForHeldCall(std::uint32_t timeoutMs)
 
 void ServiceCore::Stop()
 {
+    m_tasks.StopRuns();
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);
         m_stopped = true;

@@ -12,6 +12,7 @@
 #include "stores/backup_store.h"
 #include "stores/policy_store.h"
 #include "stores/role_store.h"
+#include "stores/task_store.h"
 
 #include <types/event.h>
 #include <types/services/event_subscriber.h>
@@ -48,6 +49,7 @@ struct ServiceState {
     std::vector<qmx::Event> initialEvents;
     PolicyState policy;
     RoleState roles;
+    TasksState tasks;
 };
 
 // The result of every call once the service has stopped: what a client sees of a
@@ -66,6 +68,7 @@ public:
     BackupStore& backup() noexcept { return m_backup; }
     PolicyStore& policy() noexcept { return m_policy; }
     RoleStore& roles() noexcept { return m_roles; }
+    TaskStore& tasks() noexcept { return m_tasks; }
 
     // --- control ------------------------------------------------------------------------
     // Queues the event for the subscribers; an id of 0 is replaced by the next free one.
@@ -109,11 +112,14 @@ private:
 
     explicit ServiceCore(ServiceState state);
     void PublisherLoop() noexcept;
+    // On the task store's runner thread.
+    void OnTaskRunFinished(const qmx::core::TaskInfo& task);
 
     AppInfoStore m_appInfo;
     BackupStore m_backup;
     PolicyStore m_policy;
     RoleStore m_roles;
+    TaskStore m_tasks;
 
     // The calls' gate: stop, injected failures, holds.
     mutable std::mutex m_stateMutex;

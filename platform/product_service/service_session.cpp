@@ -5,6 +5,7 @@
 #include <types/services/event_subscriber.h>
 #include <types/services/policy_provider.h>
 #include <types/services/product_info_provider.h>
+#include <types/services/task_manager.h>
 
 #include <algorithm>
 #include <new>
@@ -28,6 +29,7 @@ constexpr InterfaceEntry kInterfaces[] = {
     {qmx::IPolicyManager::iid, &CreatePolicyManager},
     {qmx::IPolicyProvider::iid, &CreatePolicyProvider},
     {qmx::IProductInfoProvider::iid, &CreateProductInfoProvider},
+    {qmx::IQmxTaskManager::iid, &CreateTaskManager},
 };
 
 } // namespace

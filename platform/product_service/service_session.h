@@ -52,5 +52,6 @@ result_t CreateEventSubscriber(ServiceSession& session, void** object);
 result_t CreatePolicyManager(ServiceSession& session, void** object);
 result_t CreatePolicyProvider(ServiceSession& session, void** object);
 result_t CreateProductInfoProvider(ServiceSession& session, void** object);
+result_t CreateTaskManager(ServiceSession& session, void** object);
 
 } // namespace product_service

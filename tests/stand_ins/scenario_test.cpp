@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <uvo/text/cast.h>
 
 namespace {
@@ -76,6 +79,16 @@ TEST(Scenario, DemoScenarioLoads)
     ASSERT_TRUE(product_service::LoadScenarioFile(ZOLM_DEMO_SCENARIO, state, error)) << error;
     EXPECT_EQ(state.roles.defaultRole, 1u);
     EXPECT_FALSE(state.initialEvents.empty());
+    // The task pages need the predefined tasks and a finished custom scan's statistics.
+    std::vector<qmx::core::TaskId> ids;
+    for (const auto& task : state.tasks.tasks)
+        ids.push_back(task.info.taskId);
+    for (qmx::core::TaskId id : {1u, 2u, 3u, 6u, 19u})
+        EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
+    const bool customScanStatistics =
+        std::any_of(state.tasks.statistics.begin(), state.tasks.statistics.end(),
+                    [](const qmx::OxsStatistic& s) { return s.isTemporary && s.settings.object != nullptr; });
+    EXPECT_TRUE(customScanStatistics);
 }
 
 TEST(Scenario, MissingFileIsReported)

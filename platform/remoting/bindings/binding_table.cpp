@@ -7,6 +7,7 @@
 #include "bindings/policy_manager.h"
 #include "bindings/policy_provider.h"
 #include "bindings/product_info_provider.h"
+#include "bindings/task_manager.h"
 #include "server/server_connection.h"
 
 namespace uvo {
@@ -24,6 +25,7 @@ constexpr BindingEntry kBindings[] = {
     Bind<PolicyManagerBinding>(),
     Bind<PolicyProviderBinding>(),
     Bind<ProductInfoProviderBinding>(),
+    Bind<TaskManagerBinding>(),
 };
 
 } // namespace
