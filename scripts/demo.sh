@@ -53,11 +53,38 @@ visit() {
   fi
 }
 
-visit MainWindow 01-main-page
+visit MainWindow/OK 01-main-page
 stop_service
 visit NoConnection/unavailable 02-service-stopped
 start_service "$(scenario_with_role 0)"
 visit NoConnection/no-access 03-no-access
 stop_service
 start_service "$ZOLM_DEMO_SCENARIO"
-visit MainWindow 04-main-page-again
+visit MainWindow/OK 04-main-page-again
+
+# The status panel and the protection issues in each protection state, and per role: the
+# main page's panel is clicked open.
+shot=5
+tour() {
+  local state=$1 role=$2 who=$3 level issues
+  case "$state" in ok) level=OK ;; warning) level=Warning ;; critical) level=Critical ;; esac
+  [ "$state" = ok ] && issues=no-issues || issues=issues
+  # The old main page must go first, or its last line would pass for the new one.
+  stop_service
+  wait_for_page NoConnection/unavailable 15 between >/dev/null || fail "the service's stop did not show"
+  rm -f "$ARTIFACTS/between.png"
+  start_service "$(scenario_in_state "$state" "$role")"
+  visit "MainWindow/$level" "$(printf %02d $shot)-main-page-$state-$who"
+  shot=$((shot + 1))
+  click_in_window 367 200
+  visit "ProtectionState/$issues" "$(printf %02d $shot)-protection-issues-$state-$who"
+  shot=$((shot + 1))
+}
+tour ok 1 admin
+tour warning 1 admin
+tour critical 1 admin
+tour ok 2 user
+tour warning 2 user
+tour critical 2 user
+tour warning 4 auditor
+tour critical 4 auditor

@@ -65,9 +65,8 @@ MainPageFrame {
         lineHeight: 1.3
     }
 
-    state: appInfo.dangerLevel === AppInfoModel.OK ? "OK"
-         : appInfo.dangerLevel === AppInfoModel.Warning ? "Warning"
-         : "Critical"
+    // By the enumeration's values: OK 0, Warning 1, Critical 2.
+    state: ["OK", "Warning", "Critical"][appInfo.dangerLevel]
 
     states: [
         State {
