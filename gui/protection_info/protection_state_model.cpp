@@ -202,9 +202,10 @@ ProtectionStateModel::~ProtectionStateModel()
     m_timer = nullptr;
 }
 
-int ProtectionStateModel::rowCount(const QModelIndex&) const
+int ProtectionStateModel::rowCount(const QModelIndex& parent) const
 {
-    const int rows = m_issues.size();
+    // A row has no children: a view that asks must not see the issues again below it.
+    const int rows = parent.isValid() ? 0 : m_issues.size();
     UVO_TRACE(GetTracer(), uvo::trace_level::verbose) << "rowCount" << " " << rows;
     return rows;
 }

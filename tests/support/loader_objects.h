@@ -5,6 +5,7 @@
 
 #include <app_core/loader/application_loader.h>
 
+#include <counting_allocator.h>
 #include <recording_tracer.h>
 
 #include <uvo/remoting/remote_connection.h>
@@ -87,11 +88,18 @@ public:
             *object = static_cast<uvo::ITracer*>(tracer);
             return uvo::sOk;
         }
+        if (iid == uvo::IAllocator::iid && allocator) {
+            allocator->AddRef();
+            *object = static_cast<uvo::IAllocator*>(allocator);
+            return uvo::sOk;
+        }
         return iid == uvo::ITracer::iid ? kLocatorFailure : uvo::errors::eNoInterface;
     }
     TransportProvider* provider = nullptr;
     uvo_test::RecordingTracer* tracer = nullptr;
     uvo::IRemoteConnectionFactory* connectionFactory = nullptr;
+    // What the program's objects (a model's events processor) are made with.
+    uvo_test::CountingAllocator* allocator = nullptr;
 };
 
 class Reporter : public StackObject<IApplicationStateReporter> {
@@ -152,19 +160,22 @@ public:
 };
 
 // The loader's objects wired as Run expects them: the loader hands out the root locator,
-// which answers the transport provider (with its transport), the tracer and, once a test
-// sets it, a connection factory.
+// which answers the transport provider (with its transport), the tracer, the allocator and,
+// once a test sets it, a connection factory.
 struct LoaderObjects {
     LoaderObjects()
     {
         m_provider.transport = &m_transport;
         m_locator.provider = &m_provider;
         m_locator.tracer = &m_tracer;
+        m_locator.allocator = &m_allocator;
         m_loader.locator = &m_locator;
     }
     LoaderObjects(const LoaderObjects&) = delete;
     LoaderObjects& operator=(const LoaderObjects&) = delete;
 
+    // First in, last out: the objects it made go before it.
+    uvo_test::CountingAllocator m_allocator;
     uvo_test::RecordingTracer m_tracer;
     Transport m_transport;
     TransportProvider m_provider;
