@@ -76,3 +76,19 @@ private:
 };
 
 } // namespace qmx::settings
+
+#include <uvo/serialization/descriptor_record.h>
+#include <uvo/util/rtl_impl/anyptr_helpers.h>
+
+namespace qmx::settings {
+
+// A described copy of `settings` in `target`, on the process heap; std::bad_alloc when it
+// cannot be made.
+void CopyToDescribed(const AppSettings& settings, uvo::any_struct_t& target);
+
+} // namespace qmx::settings
+
+namespace uvo {
+template <>
+const SerObjDescriptorRecord* SerObjDescriptorImpl<qmx::settings::AppSettings>::descr;
+} // namespace uvo

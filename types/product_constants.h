@@ -29,6 +29,10 @@ constexpr char kTranslationsDirectory[] = "/opt/morvantis/zolm/shared/loc/";
 constexpr char kSetupScript[] = "/opt/morvantis/zolm/bin/zolm-setup.pl";
 constexpr char kCaCertificateFile[] = "/etc/opt/morvantis/zolm/ca.crt";
 constexpr char kCaPemFile[] = "/etc/opt/morvantis/zolm/ca.pem";
+constexpr char kDocDirectory[] = "/opt/morvantis/zolm/doc/";
+// The cloud network statement: this name followed by the UI language ("en").
+constexpr char kWunStatementPrefix[] = "/opt/morvantis/zolm/doc/wun_license.";
+constexpr char kWunStatementPattern[] = "/opt/morvantis/zolm/doc/wun_license.%LANG%";
 
 // Modules of the application loader library directory. The services module also holds
 // the tracer.

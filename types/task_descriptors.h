@@ -14,9 +14,6 @@ namespace qmx {
 const uvo::SerObjDescriptorRecord& OxsStatisticDescriptor() noexcept;
 const uvo::SerObjDescriptorRecord& OdsScanSettingsDescriptor() noexcept;
 
-// An allocator on the process heap for holders that own their object; never null.
-uvo::IAllocator* ProcessHeapAllocator() noexcept;
-
 template <class T>
 const uvo::SerObjDescriptorRecord& DescriptorOf() noexcept;
 template <>
@@ -38,7 +35,7 @@ uvo::any_struct_t MakeDescribed(const T& value)
     borrowed.object = const_cast<T*>(&value);
     borrowed.descriptor = &DescriptorOf<T>();
     uvo::any_struct_t holder;
-    holder.CopyFrom(borrowed, ProcessHeapAllocator());
+    holder.CopyFrom(borrowed, uvo::ProcessHeapAllocator());
     return holder;
 }
 

@@ -23,6 +23,10 @@ protected:
     ~IAllocator() = default;
 };
 
+// The process heap as an allocator object, for described copies made where no locator
+// offers one. Not reference-counted; it lives as long as the process.
+IAllocator* ProcessHeapAllocator() noexcept;
+
 inline void intrusive_ptr_add_ref(IAllocator* p) { p->AddRef(); }
 inline std::uint32_t intrusive_ptr_release(IAllocator* p) { return p->Release(); }
 

@@ -37,8 +37,10 @@ void Apply(const Json::Value& root, ServiceState& state)
 {
     codec::RequireObject(root, "scenario");
     SeedFromScenario(root, state.appInfo);
+    SeedFromScenario(root, state.appSettings);
     SeedFromScenario(root, state.backup);
     SeedInitialEvents(root, state.initialEvents);
+    SeedFromScenario(root, state.journal);
     SeedFromScenario(root, state.policy);
     SeedFromScenario(root, state.roles);
     SeedFromScenario(root, state.tasks);

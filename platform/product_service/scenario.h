@@ -9,6 +9,7 @@
 //     "taskRights": {"Scan_My_Computer": {"start": true, "stop": true}},
 //     "appInfo": { ... },                 the application information, as on the wire
 //     "backup": { ... },                  the backup storage (stores/backup_store.h)
+//     "journal": { ... },                 the stored events (stores/journal_store.h)
 //     "events": [ { ... }, ... ],         pushed once the service is up, as on the wire
 //     "tasks": [ {task as on the wire, "schedule": {...}, "visible": true, "scheduleFails": false,
 //                 "objectsPerRun": n, "threatsPerRun": n}, ... ],

@@ -29,13 +29,18 @@ std::shared_ptr<ServiceCore> ServiceCore::Create(ServiceState state)
 
 ServiceCore::ServiceCore(ServiceState state)
     : m_appInfo(std::move(state.appInfo)),
+      m_appSettings(std::move(state.appSettings)),
       m_backup(std::move(state.backup)),
+      m_journal(std::move(state.journal)),
       m_policy(std::move(state.policy)),
       m_roles(std::move(state.roles)),
       m_tasks(std::move(state.tasks))
 {
-    // Runs end before the core does (Stop), so the raw pointer stays valid for them.
-    m_tasks.Connect([this](qmx::Event event) { PushEvent(std::move(event)); },
+    // Live events follow the stored ones.
+    m_nextEventId = m_journal.LastId() + 1;
+    // Runs end before the core does (Stop), so the raw pointer stays valid for them; their
+    // events go to the journal as the product's own do.
+    m_tasks.Connect([this](qmx::Event event) { RecordEvent(std::move(event)); },
                     [this](const qmx::core::TaskInfo& task) { OnTaskRunFinished(task); });
 }
 
@@ -56,6 +61,17 @@ void ServiceCore::OnTaskRunFinished(const qmx::core::TaskInfo& task)
 ServiceCore::~ServiceCore()
 {
     Stop();
+}
+
+std::uint64_t ServiceCore::RecordEvent(qmx::Event event)
+{
+    // Under the events lock, so that a concurrent PushEvent cannot take the same id.
+    {
+        std::lock_guard<std::mutex> lock(m_eventsMutex);
+        event.id = std::max(m_nextEventId, m_journal.LastId() + 1);
+        m_journal.Append(event);
+    }
+    return PushEvent(std::move(event));
 }
 
 std::uint64_t ServiceCore::PushEvent(qmx::Event event)

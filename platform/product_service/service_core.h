@@ -9,7 +9,9 @@
 // publisher, whose thread pushes events, never from inside a call.
 
 #include "stores/app_info_store.h"
+#include "stores/app_settings_store.h"
 #include "stores/backup_store.h"
+#include "stores/journal_store.h"
 #include "stores/policy_store.h"
 #include "stores/role_store.h"
 #include "stores/task_store.h"
@@ -44,9 +46,12 @@ struct ClientIdentity {
 // The starting state of every area (alphabetical); the scenario file fills it.
 struct ServiceState {
     qmx::AppInfo appInfo;
+    AppSettingsState appSettings;
     BackupState backup;
     // Pushed once the service is up.
     std::vector<qmx::Event> initialEvents;
+    // The stored events, ids increasing.
+    std::vector<qmx::Event> journal;
     PolicyState policy;
     RoleState roles;
     TasksState tasks;
@@ -65,7 +70,9 @@ public:
 
     // --- the areas, each steered through its own store (alphabetical) -------------------
     AppInfoStore& appInfo() noexcept { return m_appInfo; }
+    AppSettingsStore& appSettings() noexcept { return m_appSettings; }
     BackupStore& backup() noexcept { return m_backup; }
+    JournalStore& journal() noexcept { return m_journal; }
     PolicyStore& policy() noexcept { return m_policy; }
     RoleStore& roles() noexcept { return m_roles; }
     TaskStore& tasks() noexcept { return m_tasks; }
@@ -74,6 +81,9 @@ public:
     // Queues the event for the subscribers; an id of 0 is replaced by the next free one.
     // Returns the event's id.
     std::uint64_t PushEvent(qmx::Event event);
+    // What the product does with a new event: stores it in the journal under the next
+    // free id and queues it for the subscribers. Returns the id.
+    std::uint64_t RecordEvent(qmx::Event event);
     // The next call of `operation` (its name, such as "GetCurrentUserRole") fails with
     // `code` instead of running; with `iid`, only that interface's operation of the name.
     void FailNextCall(const std::string& operation, result_t code);
@@ -116,7 +126,9 @@ private:
     void OnTaskRunFinished(const qmx::core::TaskInfo& task);
 
     AppInfoStore m_appInfo;
+    AppSettingsStore m_appSettings;
     BackupStore m_backup;
+    JournalStore m_journal;
     PolicyStore m_policy;
     RoleStore m_roles;
     TaskStore m_tasks;

@@ -1,7 +1,9 @@
 #include "service_session.h"
 
 #include <types/app_info.h>
+#include <types/services/app_settings_handler.h>
 #include <types/services/backup_manager.h>
+#include <types/services/event_storer.h>
 #include <types/services/event_subscriber.h>
 #include <types/services/policy_provider.h>
 #include <types/services/product_info_provider.h>
@@ -23,8 +25,10 @@ struct InterfaceEntry {
 // (alphabetical); the remoting carries it once it also has a binding.
 constexpr InterfaceEntry kInterfaces[] = {
     {qmx::IAppInfoProvider::iid, &CreateAppInfoProvider},
+    {qmx::IAppSettingsHandler::iid, &CreateAppSettingsHandler},
     {qmx::IQmxBackupConfigurator::iid, &CreateBackupConfigurator},
     {qmx::IQmxBackupManager::iid, &CreateBackupManager},
+    {qmx::IEventStorer::iid, &CreateEventStorer},
     {qmx::IEventSubscriber::iid, &CreateEventSubscriber},
     {qmx::IPolicyManager::iid, &CreatePolicyManager},
     {qmx::IPolicyProvider::iid, &CreatePolicyProvider},

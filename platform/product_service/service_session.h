@@ -46,8 +46,10 @@ private:
 
 // The interface objects, one creator per interface, each in objects/ (alphabetical).
 result_t CreateAppInfoProvider(ServiceSession& session, void** object);
+result_t CreateAppSettingsHandler(ServiceSession& session, void** object);
 result_t CreateBackupConfigurator(ServiceSession& session, void** object);
 result_t CreateBackupManager(ServiceSession& session, void** object);
+result_t CreateEventStorer(ServiceSession& session, void** object);
 result_t CreateEventSubscriber(ServiceSession& session, void** object);
 result_t CreatePolicyManager(ServiceSession& session, void** object);
 result_t CreatePolicyProvider(ServiceSession& session, void** object);

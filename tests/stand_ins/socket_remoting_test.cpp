@@ -464,7 +464,7 @@ TEST_F(ConcurrentSocketRemoting, CallsWithoutAStubAreRefusedAlone)
          uvo::errors::eMethodNotFound},
         {"operation of another interface", R"({"k":"call","id":1,"if":2854642783,"op":"GetPolicy","a":{}})",
          uvo::errors::eMethodNotFound},
-        {"interface not carried", R"({"k":"call","id":1,"if":2289447623,"op":"GetTaskList","a":{}})",
+        {"interface not carried", R"({"k":"call","id":1,"if":305419896,"op":"GetTaskList","a":{}})",
          uvo::errors::eNoInterface},
     };
     const int fd = RawConnect(address);

@@ -90,16 +90,16 @@ public:
         }
         if (iid == uvo::IAllocator::iid && allocator) {
             allocator->AddRef();
-            *object = static_cast<uvo::IAllocator*>(allocator);
+            *object = allocator;
             return uvo::sOk;
         }
         return iid == uvo::ITracer::iid ? kLocatorFailure : uvo::errors::eNoInterface;
     }
     TransportProvider* provider = nullptr;
     uvo_test::RecordingTracer* tracer = nullptr;
+    // For framework objects created over this locator.
+    uvo::IAllocator* allocator = nullptr;
     uvo::IRemoteConnectionFactory* connectionFactory = nullptr;
-    // What the program's objects (a model's events processor) are made with.
-    uvo_test::CountingAllocator* allocator = nullptr;
 };
 
 class Reporter : public StackObject<IApplicationStateReporter> {
@@ -160,8 +160,8 @@ public:
 };
 
 // The loader's objects wired as Run expects them: the loader hands out the root locator,
-// which answers the transport provider (with its transport), the tracer, the allocator and,
-// once a test sets it, a connection factory.
+// which answers the transport provider (with its transport), the tracer and, once a test
+// sets it, a connection factory.
 struct LoaderObjects {
     LoaderObjects()
     {
@@ -174,7 +174,7 @@ struct LoaderObjects {
     LoaderObjects(const LoaderObjects&) = delete;
     LoaderObjects& operator=(const LoaderObjects&) = delete;
 
-    // First in, last out: the objects it made go before it.
+    // First in, last out: the objects made with it (a model's events processor) go first.
     uvo_test::CountingAllocator m_allocator;
     uvo_test::RecordingTracer m_tracer;
     Transport m_transport;

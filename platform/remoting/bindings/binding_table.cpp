@@ -2,7 +2,9 @@
 // header in this folder and one line here, in alphabetical order.
 
 #include "bindings/app_info_provider.h"
+#include "bindings/app_settings_handler.h"
 #include "bindings/backup_manager.h"
+#include "bindings/event_storer.h"
 #include "bindings/event_subscriber.h"
 #include "bindings/policy_manager.h"
 #include "bindings/policy_provider.h"
@@ -19,8 +21,10 @@ namespace {
 
 constexpr BindingEntry kBindings[] = {
     Bind<AppInfoProviderBinding>(),
+    Bind<AppSettingsHandlerBinding>(),
     Bind<BackupConfiguratorBinding>(),
     Bind<BackupManagerBinding>(),
+    Bind<EventStorerBinding>(),
     Bind<EventSubscriberBinding>(),
     Bind<PolicyManagerBinding>(),
     Bind<PolicyProviderBinding>(),

@@ -1,0 +1,50 @@
+#include "objects/service_object.h"
+
+#include "bindings/app_settings_handler.h"
+
+#include <types/event.h>
+
+namespace product_service {
+
+namespace {
+
+constexpr std::uint32_t kApplicationSettingsChanged = 23;
+
+class AppSettingsHandler final : public ServiceObject<uvo::remoting::bindings::AppSettingsHandlerBinding> {
+public:
+    using ServiceObject::ServiceObject;
+
+    result_t GetAppSettings(uvo::any_struct_t& settings) override
+    {
+        return Serve(op::kGetAppSettings, [&] {
+            qmx::settings::AppSettings current;
+            const result_t result = core().appSettings().Read(core().roles().RoleOf(session().client().uid), current);
+            if (UVO_SUCCEEDED(result))
+                qmx::settings::CopyToDescribed(current, settings);
+            return result;
+        });
+    }
+
+    result_t SetAppSettings(const qmx::settings::SettingsChangeList& changes, qmx::ValidationMessages& messages,
+                            const qmx::AppSettingsChangeOptions& options) override
+    {
+        return Serve(op::kSetAppSettings, [&] {
+            const result_t result = core().appSettings().Change(changes, options, messages);
+            if (result == uvo::sOk) {
+                qmx::Event changed;
+                changed.type = kApplicationSettingsChanged;
+                core().PushEvent(std::move(changed));
+            }
+            return result;
+        });
+    }
+};
+
+} // namespace
+
+result_t CreateAppSettingsHandler(ServiceSession& session, void** object)
+{
+    return MakeServiceObject<AppSettingsHandler>(session, object);
+}
+
+} // namespace product_service

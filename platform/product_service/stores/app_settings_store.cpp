@@ -1,0 +1,141 @@
+#include "stores/app_settings_store.h"
+
+#include "codec/json_io.h"
+#include "codec/settings_codec.h"
+#include "codec/value_codec.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace product_service {
+
+namespace codec = uvo::remoting::codec;
+
+namespace {
+
+constexpr std::uint32_t kWunOff = 0;
+
+struct NamedValue {
+    const char* name;
+    std::uint32_t value;
+};
+constexpr NamedValue kTraceLevels[] = {{"None", 0}, {"NotDetailed", 1}, {"Detailed", 2}, {"MediumDetailed", 3}};
+constexpr NamedValue kWunUsages[] = {{"No", 0}, {"Extended", 1}, {"Basic", 2}};
+
+template <std::size_t N>
+bool Lookup(const NamedValue (&table)[N], const uvo::types::string8_t& text, std::uint32_t& value)
+{
+    for (const auto& entry : table)
+        if (std::strcmp(entry.name, text.c_str()) == 0) {
+            value = entry.value;
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+void AppSettingsStore::SetTraceLevel(std::uint32_t level)
+{
+    Update([&](AppSettingsState& s) { s.settings.TraceLevel = level; });
+}
+
+void AppSettingsStore::SetWunUsage(std::uint32_t usage)
+{
+    Update([&](AppSettingsState& s) { s.settings.WunUsage = usage; });
+}
+
+void AppSettingsStore::RefuseReadsFor(std::uint32_t role)
+{
+    Update([&](AppSettingsState& s) { s.readRefusedRoles.push_back(role); });
+}
+
+void AppSettingsStore::QueueAnswer(result_t code, qmx::ValidationMessages messages)
+{
+    Update([&](AppSettingsState& s) { s.answers.push_back({code, std::move(messages)}); });
+}
+
+result_t AppSettingsStore::Read(std::uint32_t role, qmx::settings::AppSettings& settings) const
+{
+    return Store::Read([&](const AppSettingsState& s) {
+        const auto& refused = s.readRefusedRoles;
+        if (std::find(refused.begin(), refused.end(), role) != refused.end())
+            return uvo::errors::eAccessDenied;
+        settings = s.settings;
+        return uvo::sOk;
+    });
+}
+
+qmx::settings::AppSettings AppSettingsStore::Settings() const
+{
+    return Store::Read([](const AppSettingsState& s) { return s.settings; });
+}
+
+result_t AppSettingsStore::Change(const qmx::settings::SettingsChangeList& changes,
+                                  const qmx::AppSettingsChangeOptions& options, qmx::ValidationMessages& messages)
+{
+    result_t result = uvo::sOk;
+    Update([&](AppSettingsState& s) {
+        s.lastChanges = changes;
+        s.lastOptions = options;
+        if (!s.answers.empty()) {
+            result = s.answers.front().code;
+            messages = s.answers.front().messages;
+            s.answers.pop_front();
+            return;
+        }
+        qmx::settings::AppSettings changed = s.settings;
+        for (const auto& change : changes.changes) {
+            std::uint32_t value = 0;
+            if (std::strcmp(change.name.c_str(), "TraceLevel") == 0) {
+                if (!Lookup(kTraceLevels, change.value, value)) {
+                    result = qmx::app_settings_result::kSettingsInvalid;
+                    return;
+                }
+                changed.TraceLevel = value;
+            } else if (std::strcmp(change.name.c_str(), "UseWUN") == 0) {
+                if (!Lookup(kWunUsages, change.value, value)) {
+                    result = qmx::app_settings_result::kSettingsInvalid;
+                    return;
+                }
+                if (value != kWunOff && changed.WunUsage == kWunOff && !options.acceptWun) {
+                    result = qmx::app_settings_result::kWunNotAccepted;
+                    return;
+                }
+                changed.WunUsage = value;
+            }
+        }
+        s.settings = std::move(changed);
+        ++s.changeCount;
+    });
+    return result;
+}
+
+void SeedFromScenario(const Json::Value& scenario, AppSettingsState& state)
+{
+    const Json::Value* settings = codec::OptionalMember(scenario, "appSettings");
+    if (!settings)
+        return;
+    codec::RequireObject(*settings, "appSettings");
+    state.settings.TraceLevel = codec::ReadUInt32(*settings, "traceLevel", state.settings.TraceLevel);
+    state.settings.WunUsage = codec::ReadUInt32(*settings, "wunUsage", state.settings.WunUsage);
+    if (const Json::Value* folder = codec::OptionalMember(*settings, "traceFolder"))
+        state.settings.TraceFolder = codec::DecodeString16(*folder, "traceFolder");
+    if (const Json::Value* roles = codec::OptionalMember(*settings, "readRefusedRoles")) {
+        state.readRefusedRoles.clear();
+        for (const Json::Value& role : codec::RequireArray(*roles, "readRefusedRoles"))
+            state.readRefusedRoles.push_back(codec::ReadUInt32(role, "role"));
+    }
+    if (const Json::Value* answers = codec::OptionalMember(*settings, "answers")) {
+        for (const Json::Value& answer : codec::RequireArray(*answers, "answers")) {
+            codec::RequireObject(answer, "answer");
+            SettingsAnswer queued;
+            queued.code = static_cast<result_t>(codec::ReadUInt32(codec::Member(answer, "code"), "code"));
+            if (const Json::Value* messages = codec::OptionalMember(answer, "messages"))
+                queued.messages = codec::DecodeMessages(*messages);
+            state.answers.push_back(std::move(queued));
+        }
+    }
+}
+
+} // namespace product_service

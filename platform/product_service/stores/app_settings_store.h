@@ -1,0 +1,61 @@
+#pragma once
+// The application settings and how the service answers their reads and changes.
+//
+// A change applies "TraceLevel" and "UseWUN" by their registry names (other names are
+// taken and ignored; an unknown value refuses the change as invalid). Switching the cloud
+// network on from "No" without the statement accepted is refused with 0xAD280009. Tests
+// and the scenario may queue answers that a change gets instead of being applied.
+
+#include "stores/store.h"
+
+#include <types/app_settings.h>
+#include <types/services/app_settings_handler.h>
+#include <types/settings_change_list.h>
+
+#include <json/json.h>
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace product_service {
+
+struct SettingsAnswer {
+    result_t code = 0;
+    qmx::ValidationMessages messages;
+};
+
+struct AppSettingsState {
+    qmx::settings::AppSettings settings;
+    // Roles (role bits) whose reads are refused with 0x80000045.
+    std::vector<std::uint32_t> readRefusedRoles;
+    // Each change takes the first of these, if any, instead of being applied.
+    std::deque<SettingsAnswer> answers;
+    // What the last change asked, for tests.
+    qmx::settings::SettingsChangeList lastChanges;
+    qmx::AppSettingsChangeOptions lastOptions;
+    std::uint32_t changeCount = 0;
+};
+
+class AppSettingsStore : public Store<AppSettingsState> {
+public:
+    using Store::Store;
+
+    void SetTraceLevel(std::uint32_t level);
+    void SetWunUsage(std::uint32_t usage);
+    void RefuseReadsFor(std::uint32_t role);
+    void QueueAnswer(result_t code, qmx::ValidationMessages messages = {});
+
+    // 0x80000045 for a refused role.
+    result_t Read(std::uint32_t role, qmx::settings::AppSettings& settings) const;
+    // Success (0) means the settings changed and event 23 is due.
+    result_t Change(const qmx::settings::SettingsChangeList& changes, const qmx::AppSettingsChangeOptions& options,
+                    qmx::ValidationMessages& messages);
+    qmx::settings::AppSettings Settings() const;
+};
+
+// The scenario's "appSettings": {"traceLevel", "traceFolder", "wunUsage",
+// "readRefusedRoles": [role...], "answers": [{"code", "messages": [...]}...]}.
+void SeedFromScenario(const Json::Value& scenario, AppSettingsState& state);
+
+} // namespace product_service
