@@ -1,6 +1,7 @@
 #include "host_locator.h"
 
 #include "host_object.h"
+#include "memory_storage.h"
 #include "process_manager.h"
 
 #include <uvo/allocator.h>
@@ -38,6 +39,7 @@ HostLocator::HostLocator(ITracer* tracer) : m_tracer(tracer)
 {
     AddService<IAllocator>(m_services, new HeapAllocator());
     AddService<IProcessManager>(m_services, CreateProcessManager());
+    AddService<IStorageFactory>(m_services, CreateStorageFactory());
 }
 
 HostLocator::~HostLocator() = default;

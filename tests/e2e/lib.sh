@@ -42,6 +42,16 @@ stop_started() {
     wait "$pid" 2>/dev/null || true
   done
   started_pids=()
+  check_sanitizer_reports
+}
+
+# In a sanitizer build a report ends only the process that made it, often at its exit,
+# where nothing else would notice: any report in what the started processes wrote fails.
+check_sanitizer_reports() {
+  local reports
+  reports=$(grep -l -a -E "ERROR: (Address|Leak)Sanitizer|runtime error: " \
+    "$ARTIFACTS"/*.out "$ARTIFACTS"/*.err 2>/dev/null) || return 0
+  fail "sanitizer reports in $(echo $reports)"
 }
 
 fail() {
@@ -104,7 +114,7 @@ click_in_window() {
 service_pid=""
 start_service() {
   local scenario=$1
-  "$ZOLM_SERVICE" --scenario "$scenario" >/dev/null &
+  "$ZOLM_SERVICE" --scenario "$scenario" >/dev/null 2>>"$ARTIFACTS/zolm-product-service.err" &
   service_pid=$!
   started_pids+=("$service_pid")
   local i
