@@ -5,8 +5,10 @@
 #   demo.sh [BUILD_DIR]
 #
 # With a display (DISPLAY set and answering) the program runs there until it is told to
-# quit (tray menu Exit, or Ctrl-C here). Without one it runs under Xvfb, saves screenshots
-# of the pages it visits into BUILD_DIR/demo/ and stops.
+# quit (tray menu Exit, or Ctrl-C here); DEMO_STATE=warning or DEMO_STATE=critical starts
+# the service in that protection state instead of "ok". Without a display it runs under
+# Xvfb, saves screenshots of the pages it visits (each protection state, each role) into
+# BUILD_DIR/demo/ and stops.
 set -euo pipefail
 root=$(dirname "$(dirname "$(realpath "$0")")")
 
@@ -31,7 +33,7 @@ source "$root/tests/e2e/lib.sh"
 trap stop_started EXIT
 
 if [ -n "${DISPLAY:-}" ] && xwininfo -root >/dev/null 2>&1; then
-  start_service "$ZOLM_DEMO_SCENARIO"
+  start_service "$(scenario_in_state "${DEMO_STATE:-ok}")"
   echo "demo: zolm-gui runs on $DISPLAY; quit it from the tray menu or press Ctrl-C"
   trap 'kill "$gui_pid" 2>/dev/null || true' INT TERM
   start_gui
