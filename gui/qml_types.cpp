@@ -3,6 +3,7 @@
 #include <gui/app_info/qml_types.h>
 #include <gui/common/qml_types.h>
 #include <gui/protection_info/qml_types.h>
+#include <gui/task_manager/qml_types.h>
 
 #include <QtQml>
 
@@ -24,6 +25,7 @@ void RegisterQmlTypes(const QUrl& fontsUrl)
     // One line per subsystem folder, in the order of the program's registration table
     // (task list, backup, reports, settings, support, protection state, application
     // information, popups); the user roles come last.
+    RegisterTaskManagerQmlTypes();
     RegisterProtectionInfoQmlTypes();
     RegisterAppInfoQmlTypes();
     RegisterCommonQmlTypes();

@@ -1,6 +1,5 @@
 #include <types/task_descriptors.h>
 
-
 namespace qmx {
 
 namespace {

@@ -87,15 +87,13 @@ public:
         return unsubscribeAnswer;
     }
 
-    // Delivers to every registered receiver, as the service's thread does.
+    // Delivers to every registered receiver, as the service's thread does. Under the lock,
+    // so that once Unsubscribe has returned the receiver is not called again (it may be
+    // gone by then).
     void Push(const qmx::Event& event)
     {
-        std::vector<qmx::IRemoteEventsReceiver*> targets;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            targets = receivers;
-        }
-        for (auto* receiver : targets)
+        std::lock_guard<std::mutex> lock(mutex);
+        for (auto* receiver : receivers)
             receiver->OnMessageReceive(event);
     }
     std::size_t Registrations()

@@ -19,6 +19,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <uvo/allocator.h>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -28,7 +30,12 @@ namespace zolm_test {
 
 class AppSession : private LoaderObjects {
 public:
-    explicit AppSession(StandInService& service) { m_locator.connectionFactory = service.Factory(); }
+    explicit AppSession(StandInService& service)
+    {
+        m_locator.connectionFactory = service.Factory();
+        // Models create their events processors over the root locator.
+        m_locator.allocator = uvo::ProcessHeapAllocator();
+    }
     ~AppSession()
     {
         // Run installs the program's signal dispositions; the next test starts clean.

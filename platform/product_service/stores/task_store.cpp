@@ -439,6 +439,11 @@ TaskId TaskStore::StartCustomScan(const std::vector<std::u16string>& paths, bool
     task.objectsPerRun = 240;
     TaskId id = 0;
     Update([&](TasksState& s) {
+        // Past every id in use, so that a custom scan never shares one.
+        for (const StandInTask& existing : s.tasks)
+            s.nextTemporaryId = std::max(s.nextTemporaryId, existing.info.taskId + 1);
+        for (const qmx::OxsStatistic& existing : s.statistics)
+            s.nextTemporaryId = std::max(s.nextTemporaryId, existing.taskId + 1);
         id = s.nextTemporaryId++;
         task.info.taskId = id;
         const std::string name = "ODS_Custom_" + std::to_string(id);
