@@ -26,13 +26,10 @@ bench: deps
 	bash scripts/run-benchmarks.sh $(BUILD_DIR)-bench
 	bash scripts/bench-startup.sh $(BUILD_DIR)-bench
 
-# Qt and GLib are not instrumented: what they allocate on their own threads is passed over
-# (tests/sanitizers/tsan.supp).
 tsan: deps
 	cmake -S . -B $(BUILD_DIR)-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOLM_TSAN=ON
 	cmake --build $(BUILD_DIR)-tsan -j $(JOBS)
-	cd $(BUILD_DIR)-tsan && TSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/tsan.supp \
-		ctest --output-on-failure -j $(JOBS) -R 'Thread|Concurrent'
+	cd $(BUILD_DIR)-tsan && ctest --output-on-failure -j $(JOBS) -R 'Thread|Concurrent'
 
 # The building too runs instrumented code: test discovery lists each test executable.
 # Tests of failing allocations ask for impossible sizes and expect null back. Allocation

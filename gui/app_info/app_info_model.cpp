@@ -17,7 +17,6 @@
 #include <uvo/rtl/objptr.h>
 #include <uvo/trace.h>
 
-#include <QMutexLocker>
 
 #include <string>
 #include <unordered_map>
@@ -280,7 +279,7 @@ void AppInfoModel::UpdateAppInfo()
 void AppInfoModel::SetAppInfo()
 {
     UVO_TRACE(GetTracer(), uvo::trace_level::detail) << kSetAppInfoSignature;
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     try {
         m_currentDangerInfo.Reset();
         UpdateTasksInfo();

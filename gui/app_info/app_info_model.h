@@ -10,7 +10,6 @@
 
 #include <uvo/result.h>
 
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -19,6 +18,7 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <mutex>
 
 namespace qmx {
 namespace gui {
@@ -134,7 +134,7 @@ private:
     std::time_t m_lastReloadTime = 0;
     bool m_allowUserManageLocalTasks = false;
     bool m_allowUserManageGroupTasks = false;
-    QMutex m_mutex;
+    std::mutex m_mutex;
     QTimer* m_timer = nullptr;
     DangerInfo m_currentDangerInfo;
     ModelEvents m_events{this};

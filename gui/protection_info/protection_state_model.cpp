@@ -18,7 +18,6 @@
 #include <uvo/rtl/exceptions.h>
 #include <uvo/trace.h>
 
-#include <QMutexLocker>
 
 #include <chrono>
 #include <map>
@@ -264,7 +263,7 @@ result_t ProtectionStateModel::OnEvent(const qmx::Event& event)
 result_t ProtectionStateModel::OnAppSettingsChanged(const qmx::Event&)
 {
     UVO_TRACE(GetTracer(), uvo::trace_level::detail) << kOnAppSettingsChangedSignature;
-    QMutexLocker lock(&m_changeMutex);
+    const std::lock_guard<std::mutex> lock(m_changeMutex);
     m_changeMark = std::time(nullptr);
     return uvo::sOk;
 }
@@ -281,7 +280,7 @@ result_t ProtectionStateModel::OnTaskStateChanged(const qmx::Event& event)
         return result;
     const auto* name = data.get_if<uvo::types::variant_kind::String16>();
     if (name && (*name == u"File_Threat_Protection" || *name == u"Scan_My_Computer" || *name == u"Update")) {
-        QMutexLocker lock(&m_changeMutex);
+        const std::lock_guard<std::mutex> lock(m_changeMutex);
         m_changeMark = std::time(nullptr);
     } else {
         UVO_TRACE(GetTracer(), uvo::trace_level::verbose)
@@ -293,7 +292,7 @@ result_t ProtectionStateModel::OnTaskStateChanged(const qmx::Event& event)
 void ProtectionStateModel::UpdateProtectionStateInfo()
 {
     GuardEntry(kUpdateProtectionStateInfoSignature, [this] {
-        QMutexLocker lock(&m_changeMutex);
+        const std::lock_guard<std::mutex> lock(m_changeMutex);
         if (m_clock() - m_lastRefreshTime <= kRefreshAfterNs && m_changeMark == 0)
             return;
         try {
@@ -311,7 +310,7 @@ void ProtectionStateModel::UpdateProtectionStateInfo()
 void ProtectionStateModel::SetProtectionStateInfo()
 {
     UVO_TRACE(GetTracer(), uvo::trace_level::info) << kSetProtectionStateInfoSignature;
-    QMutexLocker lock(&m_refreshMutex);
+    const std::lock_guard<std::mutex> lock(m_refreshMutex);
     ProtectionStateInfo info;
     m_provider->GetProtectionStateInfo(RemoteLocator().get(), info);
     UpdateProtectionIssue(info);

@@ -13,7 +13,6 @@
 
 #include <QAbstractListModel>
 #include <QMap>
-#include <QMutex>
 #include <QString>
 #include <QTimer>
 
@@ -21,6 +20,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace qmx {
 namespace gui {
@@ -106,9 +106,12 @@ private:
 
     MonotonicClock m_clock;
     QMap<int, OneIssueInfo> m_issues;
-    QMutex m_refreshMutex;
+    // Standard mutexes (not recursive): the thread checker sees their order, as it does not
+    // see Qt's.
+    std::mutex m_refreshMutex;
     QTimer* m_timer = nullptr;
-    QMutex m_changeMutex;
+    // Taken before m_refreshMutex when both are held.
+    std::mutex m_changeMutex;
     std::time_t m_changeMark = 0;
     std::int64_t m_lastRefreshTime = 0;
     uvo::IServiceLocator* m_localSl = nullptr;

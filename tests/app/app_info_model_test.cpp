@@ -351,7 +351,7 @@ TEST_F(AppInfoModelTest, TaskListsDecideWhereTheTabsLead)
 
 // Without changes the panel is read again once the last reload is more than 60 s old; a
 // product event marks it for the next tick, and a burst of them gives one reload.
-TEST_F(AppInfoModelTest, ReloadsWhenMarkedFromTheDeliveryThreadOrAfterAMinute)
+TEST_F(AppInfoModelTest, ReloadsWhenMarkedOrAfterAMinute)
 {
     InEventLoop([&] {
         const auto model = MakeModel();

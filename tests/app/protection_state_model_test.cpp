@@ -353,7 +353,7 @@ TEST_F(ProtectionStateModelTest, OneRowChangesItsTextsInPlace)
 
 // The rows are read again after 31 s (more than 30,999,999,999 ns) or once an event said
 // that something changed.
-TEST_F(ProtectionStateModelTest, RefreshesWhenMarkedFromTheDeliveryThreadOrAfterThirtyOneSeconds)
+TEST_F(ProtectionStateModelTest, RefreshesWhenMarkedOrAfterThirtyOneSeconds)
 {
     InEventLoop([&] {
         ProtectionStateModel& m = Make();
