@@ -18,4 +18,5 @@ get_target_property(zolm_font_files zolm_fonts ZOLM_FONT_FILES)
 install(FILES ${zolm_font_files} DESTINATION ${zolm_product_dir}/resource)
 
 install(FILES ${PROJECT_SOURCE_DIR}/platform/product_service/scenarios/demo.json
+              ${PROJECT_SOURCE_DIR}/platform/product_service/scenarios/task-states.json
         DESTINATION ${zolm_product_dir}/share/product_service)

@@ -3,6 +3,8 @@
 #include <gui/app_info/qml_types.h>
 #include <gui/common/qml_types.h>
 #include <gui/protection_info/qml_types.h>
+#include <gui/settings_manager/qml_types.h>
+#include <gui/support/qml_types.h>
 #include <gui/task_manager/qml_types.h>
 
 #include <QtQml>
@@ -26,6 +28,8 @@ void RegisterQmlTypes(const QUrl& fontsUrl)
     // (task list, backup, reports, settings, support, protection state, application
     // information, popups); the user roles come last.
     RegisterTaskManagerQmlTypes();
+    RegisterSettingsQmlTypes();
+    RegisterSupportQmlTypes();
     RegisterProtectionInfoQmlTypes();
     RegisterAppInfoQmlTypes();
     RegisterCommonQmlTypes();

@@ -64,9 +64,50 @@ stop_service
 start_service "$ZOLM_DEMO_SCENARIO"
 visit MainWindow/OK 04-main-page-again
 
+# The task pages: the scan tasks of the demo, a scan started from its row through Starting
+# and its progress to its result, the update task with its details.
+read -r _ wx wy ww wh <<<"$(main_window)"
+click_in_window $((ww / 4)) $((wh * 7 / 10))
+visit ScanTasks 05-scan-tasks
+# The Start button of "Scan my computer", the second row.
+click_in_window 78 287
+sleep 1.1
+visit ScanTasks 06-scan-starting
+sleep 6
+visit ScanTasks 07-scan-progress
+sleep 16
+visit ScanTasks 08-scan-result
+# The page header's back button.
+click_in_window 24 54
+visit MainWindow 09-main-page-after-scan
+click_in_window $((ww * 3 / 4)) $((wh * 7 / 10))
+visit UpdateTasks 10-update-tasks
+# The expander of the update task.
+click_in_window 703 107
+sleep 0.6
+visit UpdateTasks 11-update-details
+
+# One scan task in each state, as an administrator and as an auditor (no start or stop).
+for role in 1 4; do
+  stop_service
+  wait_for_page NoConnection/unavailable 15 between >/dev/null || fail "the service's stop did not show"
+  rm -f "$ARTIFACTS/between.png"
+  start_service "$(task_states_with_role $role)"
+  visit MainWindow "12-main-page-role-$role"
+  click_in_window $((ww / 4)) $((wh * 7 / 10))
+  visit ScanTasks "13-task-states-role-$role"
+  # The rows further down.
+  read -r _ wx wy _ _ <<<"$(main_window)"
+  xdotool mousemove $((wx + 400)) $((wy + 300))
+  for _ in 1 2 3 4 5 6 7 8 9 10; do xdotool click 5; done
+  sleep 0.8
+  visit ScanTasks "14-task-states-role-$role-lower"
+  click_in_window 24 54
+done
+
 # The status panel and the protection issues in each protection state, and per role: the
 # main page's panel is clicked open.
-shot=5
+shot=15
 tour() {
   local state=$1 role=$2 who=$3 level issues
   case "$state" in ok) level=OK ;; warning) level=Warning ;; critical) level=Critical ;; esac

@@ -3,6 +3,9 @@
 #include "host_object.h"
 #include "memory_storage.h"
 #include "process_manager.h"
+#include "serializer.h"
+
+#include <types/change_list_settings.h>
 
 #include <uvo/allocator.h>
 
@@ -40,6 +43,14 @@ HostLocator::HostLocator(ITracer* tracer) : m_tracer(tracer)
     AddService<IAllocator>(m_services, new HeapAllocator());
     AddService<IProcessManager>(m_services, CreateProcessManager());
     AddService<IStorageFactory>(m_services, CreateStorageFactory());
+    m_meta = CreateMetaInfoProvider();
+    std::size_t count = 0;
+    const SerObjDescriptorRecord* const* records = qmx::settings::ChangeListStructRecords(count);
+    for (std::size_t i = 0; i < count; ++i)
+        uvo::host::RegisterStruct(m_meta, records[i]);
+    AddService<IMetaInfoProvider>(m_services, AsInterface(m_meta));
+    AddService<ISerializer>(m_services, CreateSerializer(AsInterface(m_meta)));
+    AddService<IJsonStorageFactory>(m_services, CreateJsonStorageFactory());
 }
 
 HostLocator::~HostLocator() = default;
@@ -78,6 +89,8 @@ result_t HostLocator::GetInterface(iid_t iid, std::uint32_t, void** object)
         return errors::eNoInterface;
     return service->second->QueryInterface(iid, object);
 }
+
+void HostLocator::RegisterStruct(const SerObjDescriptorRecord* record) { uvo::host::RegisterStruct(m_meta, record); }
 
 void HostLocator::FailInterface(iid_t iid, result_t code)
 {

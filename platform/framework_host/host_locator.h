@@ -5,6 +5,7 @@
 // or make them fail.
 
 #include <uvo/object.h>
+#include <uvo/serialization/descriptor_record.h>
 #include <uvo/rtl/objptr.h>
 #include <uvo/service_locator.h>
 #include <uvo/trace.h>
@@ -14,6 +15,8 @@
 #include <mutex>
 
 namespace uvo::host {
+
+class MetaInfoProvider;
 
 class HostLocator final : public IServiceLocator {
 public:
@@ -27,6 +30,8 @@ public:
 
     // GetInterface of `iid` answers `code` from now on (0 restores the service).
     void FailInterface(iid_t iid, result_t code);
+    // Makes a further structure known to the meta information provider.
+    void RegisterStruct(const SerObjDescriptorRecord* record);
 
 private:
     explicit HostLocator(ITracer* tracer);
@@ -37,6 +42,7 @@ private:
     std::mutex m_mutex;
     std::map<iid_t, result_t> m_failures;
     std::map<iid_t, objptr_t<IObject>> m_services;
+    MetaInfoProvider* m_meta = nullptr;   // held through m_services
 };
 
 } // namespace uvo::host

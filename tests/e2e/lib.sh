@@ -109,6 +109,7 @@ click_in_window() {
   xdotool mousemove $((wx + x)) $((wy + y))
   sleep 0.3
   xdotool click 1
+  sleep 0.2
 }
 
 service_pid=""
@@ -204,4 +205,13 @@ wait_for_page() {
     fi
     sleep 0.1
   done
+}
+
+# Writes a copy of the task states scenario with another role and prints its path.
+ZOLM_TASK_STATES_SCENARIO=/opt/morvantis/zolm/share/product_service/task-states.json
+task_states_with_role() {
+  local role=$1 file
+  file=$(mktemp --suffix=.json)
+  sed -E "0,/\"role\": *[0-9]+/s//\"role\": $role/" "$ZOLM_TASK_STATES_SCENARIO" >"$file"
+  echo "$file"
 }

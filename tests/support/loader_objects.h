@@ -8,6 +8,7 @@
 #include <counting_allocator.h>
 #include <recording_tracer.h>
 
+#include <uvo/allocator.h>
 #include <uvo/remoting/remote_connection.h>
 #include <uvo/remoting/transport.h>
 #include <uvo/service_locator.h>

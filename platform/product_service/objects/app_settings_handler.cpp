@@ -18,8 +18,8 @@ public:
     {
         return Serve(op::kGetAppSettings, [&] {
             qmx::settings::AppSettings current;
-            const result_t result = core().appSettings().Read(core().roles().RoleOf(session().client().uid), current);
-            if (UVO_SUCCEEDED(result))
+            const result_t result = core().appSettings().ReadFor(core().roles().RoleOf(session().client().uid), current);
+            if (result == uvo::sOk)
                 qmx::settings::CopyToDescribed(current, settings);
             return result;
         });

@@ -55,9 +55,19 @@ void AppSettingsStore::QueueAnswer(result_t code, qmx::ValidationMessages messag
     Update([&](AppSettingsState& s) { s.answers.push_back({code, std::move(messages)}); });
 }
 
-result_t AppSettingsStore::Read(std::uint32_t role, qmx::settings::AppSettings& settings) const
+void AppSettingsStore::AnswerReadsWith(result_t code)
 {
-    return Store::Read([&](const AppSettingsState& s) {
+    Update([&](AppSettingsState& s) {
+        s.answerReads = true;
+        s.readAnswer = code;
+    });
+}
+
+result_t AppSettingsStore::ReadFor(std::uint32_t role, qmx::settings::AppSettings& settings) const
+{
+    return Store::Read([&](const AppSettingsState& s) -> result_t {
+        if (s.answerReads)
+            return s.readAnswer;
         const auto& refused = s.readRefusedRoles;
         if (std::find(refused.begin(), refused.end(), role) != refused.end())
             return uvo::errors::eAccessDenied;

@@ -29,6 +29,9 @@ struct AppSettingsState {
     qmx::settings::AppSettings settings;
     // Roles (role bits) whose reads are refused with 0x80000045.
     std::vector<std::uint32_t> readRefusedRoles;
+    // When set, every read answers this code and gives no settings.
+    bool answerReads = false;
+    result_t readAnswer = 0;
     // Each change takes the first of these, if any, instead of being applied.
     std::deque<SettingsAnswer> answers;
     // What the last change asked, for tests.
@@ -44,10 +47,11 @@ public:
     void SetTraceLevel(std::uint32_t level);
     void SetWunUsage(std::uint32_t usage);
     void RefuseReadsFor(std::uint32_t role);
+    void AnswerReadsWith(result_t code);
     void QueueAnswer(result_t code, qmx::ValidationMessages messages = {});
 
     // 0x80000045 for a refused role.
-    result_t Read(std::uint32_t role, qmx::settings::AppSettings& settings) const;
+    result_t ReadFor(std::uint32_t role, qmx::settings::AppSettings& settings) const;
     // Success (0) means the settings changed and event 23 is due.
     result_t Change(const qmx::settings::SettingsChangeList& changes, const qmx::AppSettingsChangeOptions& options,
                     qmx::ValidationMessages& messages);

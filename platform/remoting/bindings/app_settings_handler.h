@@ -35,9 +35,12 @@ struct AppSettingsHandlerBinding {
         result_t GetAppSettings(uvo::any_struct_t& settings) override
         {
             return Call(op::kGetAppSettings, kNoArguments, [&](const Json::Value& outputs) {
-                qmx::settings::AppSettings decoded;
-                codec::DecodeAppSettings(codec::Member(outputs, key::kSettings), decoded);
-                qmx::settings::CopyToDescribed(decoded, settings);
+                // A non-failure without settings leaves the holder empty, as the service left it.
+                if (const Json::Value* v = codec::OptionalMember(outputs, key::kSettings)) {
+                    qmx::settings::AppSettings decoded;
+                    codec::DecodeAppSettings(*v, decoded);
+                    qmx::settings::CopyToDescribed(decoded, settings);
+                }
             });
         }
 
@@ -63,7 +66,7 @@ struct AppSettingsHandlerBinding {
          [](Interface& object, StubCall& call) {
              uvo::any_struct_t settings;
              const result_t result = object.GetAppSettings(settings);
-             if (UVO_SUCCEEDED(result))
+             if (UVO_SUCCEEDED(result) && settings.object)
                  call.outputs[key::kSettings] =
                      codec::EncodeAppSettings(*uvo::anydescrptr_cast<qmx::settings::AppSettings>(settings));
              return result;
