@@ -5,7 +5,6 @@
 
 #include <app_core/loader/application_loader.h>
 
-#include <counting_allocator.h>
 #include <recording_tracer.h>
 
 #include <uvo/allocator.h>
@@ -169,14 +168,11 @@ struct LoaderObjects {
         m_provider.transport = &m_transport;
         m_locator.provider = &m_provider;
         m_locator.tracer = &m_tracer;
-        m_locator.allocator = &m_allocator;
         m_loader.locator = &m_locator;
     }
     LoaderObjects(const LoaderObjects&) = delete;
     LoaderObjects& operator=(const LoaderObjects&) = delete;
 
-    // First in, last out: the objects made with it (a model's events processor) go first.
-    uvo_test::CountingAllocator m_allocator;
     uvo_test::RecordingTracer m_tracer;
     Transport m_transport;
     TransportProvider m_provider;
