@@ -90,7 +90,7 @@ int VrekGuiApp::RunQtGui()
         QGuiApplication::setApplicationDisplayName(*applicationName);
         QCoreApplication::setApplicationVersion(QLatin1String(qmx::product::kVersion));
         QCoreApplication::setOrganizationName(qtTrId("Morvantis copyright"));
-        QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icon-q")));
+        QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icon-q.svg")));
 
         fontsUrl = std::make_unique<QUrl>(FontsSingletonUrl(m_language));
         RegisterQmlTypes(*fontsUrl);

@@ -124,63 +124,81 @@ ApplicationWindow {
         }
     }
 
-    Platform.SystemTrayIcon {
-        id: trayIcon
-        objectName: "trayIcon"
+    // The tray icon, its menu and timers are not part of the first frame, and the icon's
+    // theme lookup and picture would delay it: they are made just after it, or at once when
+    // there is no window to draw.
+    function createTray() { trayLoader.active = true }
 
-        property bool wasClicked: false
+    Loader {
+        id: trayLoader
+        objectName: "trayLoader"
+        active: isTrayOnly
+        sourceComponent: Item {
+            Platform.SystemTrayIcon {
+                id: trayIcon
+                objectName: "trayIcon"
 
-        iconSource: "icon-q"
-        iconName: "icon-q"
-        visible: true
+                property bool wasClicked: false
 
-        // Two activations within the click timer's interval open the window.
-        onActivated: {
-            if (wasClicked) {
-                window.openFromTray()
-            } else {
-                wasClicked = true
-                resetClickTimer.restart()
+                iconSource: "icon-q.svg"
+                iconName: "icon-q"
+                visible: true
+
+                // Two activations within the click timer's interval open the window.
+                onActivated: {
+                    if (wasClicked) {
+                        window.openFromTray()
+                    } else {
+                        wasClicked = true
+                        resetClickTimer.restart()
+                    }
+                }
+
+                menu: Platform.Menu {
+                    Platform.MenuItem {
+                        text: window.title
+                        onTriggered: window.openFromTray()
+                    }
+                    Platform.MenuItem {
+                        text: qsTrId("Exit")
+                        onTriggered: Qt.quit()
+                    }
+                }
             }
-        }
 
-        menu: Platform.Menu {
-            Platform.MenuItem {
-                text: window.title
-                onTriggered: window.openFromTray()
+            Timer {
+                id: resetClickTimer
+                interval: 300
+                repeat: false
+                onTriggered: trayIcon.wasClicked = false
             }
-            Platform.MenuItem {
-                text: qsTrId("Exit")
-                onTriggered: Qt.quit()
+
+            // Some tray hosts lose the icon after they restart; drawing it again now and then
+            // brings it back.
+            Timer {
+                id: redrawSystemTrayIconTimer
+                objectName: "redrawSystemTrayIconTimer"
+
+                property var intervals: [5, 10, 30, 60, 3600]
+                property int nextIndex: 0
+
+                interval: 1000
+                repeat: false
+                running: true
+                onTriggered: {
+                    trayIcon.iconSource = trayIcon.iconSource
+                    interval = intervals[nextIndex] * 1000
+                    if (nextIndex < intervals.length - 1)
+                        ++nextIndex
+                    start()
+                }
             }
         }
     }
 
-    Timer {
-        id: resetClickTimer
-        interval: 300
-        repeat: false
-        onTriggered: trayIcon.wasClicked = false
-    }
-
-    // Some tray hosts lose the icon after they restart; drawing it again now and then
-    // brings it back.
-    Timer {
-        id: redrawSystemTrayIconTimer
-        objectName: "redrawSystemTrayIconTimer"
-
-        property var intervals: [5, 10, 30, 60, 3600]
-        property int nextIndex: 0
-
-        interval: 1000
-        repeat: false
-        running: true
-        onTriggered: {
-            trayIcon.iconSource = trayIcon.iconSource
-            interval = intervals[nextIndex] * 1000
-            if (nextIndex < intervals.length - 1)
-                ++nextIndex
-            start()
-        }
+    Connections {
+        target: window
+        enabled: !trayLoader.active
+        function onFrameSwapped() { Qt.callLater(window.createTray) }
     }
 }

@@ -51,7 +51,8 @@ struct ScanTaskSettings {
     bool ScanArchives = false;
 };
 
-// The records of the structures above, for the meta information provider.
+// The records of the structures above and of the application settings (with their full
+// field table), for the meta information provider.
 const uvo::SerObjDescriptorRecord* const* ChangeListStructRecords(std::size_t& count) noexcept;
 
 } // namespace qmx::settings

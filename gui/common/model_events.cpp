@@ -4,6 +4,8 @@
 #include <uvo/rtl/object_factory.h>
 #include <uvo/trace.h>
 
+#include <QCoreApplication>
+
 namespace qmx {
 namespace gui {
 
@@ -11,9 +13,47 @@ namespace {
 
 constexpr char kCannotCreateProcessor[] = "Cannot create EventsProcessor instance";
 
+const QEvent::Type kWorkPosted = static_cast<QEvent::Type>(QEvent::registerEventType());
+
 } // namespace
 
-ModelEvents::ModelEvents(QObject* owner) noexcept : m_owner(owner) {}
+ModelEvents::ModelEvents(QObject* owner) noexcept
+{
+    if (owner)
+        m_relay.moveToThread(owner->thread());
+}
+
+void ModelEvents::Relay::Post(std::unique_ptr<Work> work)
+{
+    // Made before the hand-over, so that the lock also orders its making before its reading.
+    auto wakeUp = std::make_unique<QEvent>(kWorkPosted);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.push_back(std::move(work));
+    }
+    QCoreApplication::postEvent(this, wakeUp.release());
+}
+
+bool ModelEvents::Relay::event(QEvent* event)
+{
+    std::unique_ptr<Work> work;
+    bool posted = false;
+    {
+        // Taken before the event is read: see Post.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        posted = event->type() == kWorkPosted;
+        if (posted && !m_queue.empty()) {
+            work = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+    }
+    if (!posted)
+        return QObject::event(event);
+    // Last: the work may end the owner, and this with it.
+    if (work)
+        work->Run();
+    return true;
+}
 
 ModelEvents::~ModelEvents()
 {

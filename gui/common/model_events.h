@@ -23,9 +23,12 @@
 #include <uvo/trace.h>
 #include <uvo/types/string.h>
 
-#include <QMetaObject>
+#include <QEvent>
 #include <QObject>
 
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <type_traits>
 #include <utility>
 
@@ -65,19 +68,49 @@ public:
     template <class Work>
     void Post(const char* context, Work&& work) const
     {
-        QMetaObject::invokeMethod(
-            m_owner,
-            [tracer = Tracer(), context, work = std::forward<Work>(work)]() mutable { GuardEntry(tracer, context, work); },
-            Qt::QueuedConnection);
+        m_relay.Post(std::make_unique<Posted<std::decay_t<Work>>>(Tracer(), context, std::forward<Work>(work)));
     }
 
     // The root locator's tracer once Create has run, else the application's.
     uvo::ITracer* Tracer() const noexcept;
 
 private:
-    QObject* const m_owner;
+    struct Work {
+        virtual ~Work() = default;
+        virtual void Run() noexcept = 0;
+    };
+    template <class Body>
+    struct Posted final : Work {
+        Posted(uvo::ITracer* tracer, const char* context, Body body)
+            : tracer(tracer), context(context), body(std::move(body))
+        {
+        }
+        void Run() noexcept override { GuardEntry(tracer, context, body); }
+        uvo::ITracer* tracer;
+        const char* context;
+        Body body;
+    };
+
+    // Work crosses to the owner's thread in a queue of its own, under a lock: one posted
+    // event per item only wakes the owner's thread up. Qt's event queue orders the threads
+    // too, but behind locks the thread sanitizer cannot see into.
+    class Relay final : public QObject {
+    public:
+        // Any thread.
+        void Post(std::unique_ptr<Work> work);
+
+    protected:
+        bool event(QEvent* event) override;
+
+    private:
+        std::mutex m_mutex;
+        std::deque<std::unique_ptr<Work>> m_queue;
+    };
+
     uvo::objptr_t<uvo::ITracer> m_tracer;
     uvo::objptr_t<EventsProcessor> m_processor;
+    // Destroyed with the owner, and the work still queued with it.
+    mutable Relay m_relay;
 };
 
 } // namespace gui

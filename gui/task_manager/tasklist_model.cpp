@@ -20,7 +20,6 @@
 #include <uvo/text/cast.h>
 #include <uvo/trace.h>
 
-#include <QMutexLocker>
 
 #include <algorithm>
 #include <stdexcept>
@@ -136,9 +135,9 @@ std::string EventTypeName(std::uint32_t type)
 const QString& CachedTr(const char* id)
 {
     // Each text once per process; the language does not change while it runs.
-    static QMutex mutex;
+    static std::mutex mutex;
     static std::map<std::string, QString> texts;
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     auto it = texts.find(id);
     if (it == texts.end())
         it = texts.emplace(id, qtTrId(id)).first;
@@ -313,11 +312,11 @@ void TaskListModel::updateTaskListInfo()
         if (m_clock() - m_lastFullUpdateTime > kFullUpdateInterval) {
             SetTaskListInfo();
             m_lastFullUpdateTime = m_clock();
-            QMutexLocker lock(&m_lastChangeMutex);
+            std::lock_guard<std::mutex> lock(m_lastChangeMutex);
             m_lastChangeTime = 0;
         }
         {
-            QMutexLocker lock(&m_lastChangeMutex);
+            std::lock_guard<std::mutex> lock(m_lastChangeMutex);
             if (m_lastChangeTime == 0)
                 return;
             m_lastChangeTime = 0;
@@ -336,20 +335,20 @@ void TaskListModel::SetTaskListInfo()
     // The reload supersedes whatever the handlers queued before it; the add and delete
     // queues are emptied with no other lock held.
     {
-        QMutexLocker lock(&m_taskListToAddMutex);
+        std::lock_guard<std::mutex> lock(m_taskListToAddMutex);
         m_taskListToAdd.clear();
     }
     {
-        QMutexLocker lock(&m_taskListToDeleteMutex);
+        std::lock_guard<std::mutex> lock(m_taskListToDeleteMutex);
         m_taskListToDelete.clear();
     }
     {
-        QMutexLocker lock(&m_lastChangeMutex);
+        std::lock_guard<std::mutex> lock(m_lastChangeMutex);
         m_lastChangeTime = 0;
     }
-    QMutexLocker listLock(&m_taskListMutex);
+    std::lock_guard<std::mutex> listLock(m_taskListMutex);
     {
-        QMutexLocker lock(&m_tasksToChangeMutex);
+        std::lock_guard<std::mutex> lock(m_tasksToChangeMutex);
         m_tasksToChange.clear();
     }
     const auto remoteSl = RemoteLocator();
@@ -467,7 +466,7 @@ bool TaskListModel::FetchTaskInfo(qmx::core::TaskId id, qmx::gui::TaskInfo& info
 
 void TaskListModel::MarkChanged()
 {
-    QMutexLocker lock(&m_lastChangeMutex);
+    std::lock_guard<std::mutex> lock(m_lastChangeMutex);
     m_lastChangeTime = m_clock();
 }
 
@@ -487,7 +486,7 @@ result_t TaskListModel::OnTaskCreated(const qmx::Event& event)
         return result;
     OneTaskInfo row = ToOneTaskInfo(taskInfo);
     {
-        QMutexLocker lock(&m_taskListToAddMutex);
+        std::lock_guard<std::mutex> lock(m_taskListToAddMutex);
         m_taskListToAdd.append(std::move(row));
     }
     MarkChanged();
@@ -505,7 +504,7 @@ result_t TaskListModel::OnTaskDeleted(const qmx::Event& event)
     if (const result_t result = EventTaskId(event, id); UVO_FAILED(result))
         return result;
     {
-        QMutexLocker lock(&m_taskListToDeleteMutex);
+        std::lock_guard<std::mutex> lock(m_taskListToDeleteMutex);
         m_taskListToDelete.append(id);
     }
     MarkChanged();
@@ -531,7 +530,7 @@ result_t TaskListModel::OnTaskStateChanged(const qmx::Event& event)
         return uvo::errors::eInvalidArgument;
     }
 
-    QMutexLocker listLock(&m_taskListMutex);
+    std::lock_guard<std::mutex> listLock(m_taskListMutex);
     if (!IsTaskByType(event)) {
         UVO_TRACE(GetTracer(), kDetail) << "scanTasksMode = " << (m_scanTasksMode.load() ? 1 : 0);
         return uvo::sOk;
@@ -540,7 +539,7 @@ result_t TaskListModel::OnTaskStateChanged(const qmx::Event& event)
     if (!FetchTaskInfo(idToChange, taskInfo, result))
         return result;
     {
-        QMutexLocker lock(&m_tasksToChangeMutex);
+        std::lock_guard<std::mutex> lock(m_tasksToChangeMutex);
         OneTaskInfo row = ToOneTaskInfo(taskInfo);
         if (state == TaskStateStopped) {
             row.showFullInfo = true;
@@ -572,7 +571,7 @@ result_t TaskListModel::OnTaskProgressChanged(const qmx::Event& event)
     if (const result_t result = EventTaskId(event, idToChange); UVO_FAILED(result))
         return result;
 
-    QMutexLocker listLock(&m_taskListMutex);
+    std::lock_guard<std::mutex> listLock(m_taskListMutex);
     const int row = FindRow(idToChange);
     const int count = m_taskList.size();
     UVO_TRACE_UNLESS_AT(kSourceFile, kRowLine, GetTracer(), row >= 0 && row < count) << "Cannot find task " << idToChange;
@@ -611,7 +610,7 @@ result_t TaskListModel::OnTaskProgressChanged(const qmx::Event& event)
 
 void TaskListModel::ApplyProgress(qmx::core::TaskId id, const OneTaskInfo& newRow)
 {
-    QMutexLocker lock(&m_taskListMutex);
+    std::lock_guard<std::mutex> lock(m_taskListMutex);
     const int row = FindRow(id);
     if (row < 0)
         return;
@@ -624,14 +623,14 @@ int TaskListModel::PendingChangeCount() const
 {
     int count = 0;
     {
-        QMutexLocker lock(&m_taskListToAddMutex);
+        std::lock_guard<std::mutex> lock(m_taskListToAddMutex);
         count += m_taskListToAdd.size();
     }
     {
-        QMutexLocker lock(&m_taskListToDeleteMutex);
+        std::lock_guard<std::mutex> lock(m_taskListToDeleteMutex);
         count += m_taskListToDelete.size();
     }
-    QMutexLocker lock(&m_tasksToChangeMutex);
+    std::lock_guard<std::mutex> lock(m_tasksToChangeMutex);
     for (const auto& entry : m_tasksToChange)
         count += static_cast<int>(entry.second.size());
     return count;
@@ -650,13 +649,13 @@ void TaskListModel::AddToTaskList()
     UVO_TRACE(GetTracer(), kDetail) << kAddSignature;
     QList<OneTaskInfo> taken;
     {
-        QMutexLocker lock(&m_taskListToAddMutex);
+        std::lock_guard<std::mutex> lock(m_taskListToAddMutex);
         taken.swap(m_taskListToAdd);
     }
     if (taken.isEmpty())
         return;
     UVO_TRACE(GetTracer(), kVerbose) << "taskListToAdd.size = " << taken.size();
-    QMutexLocker listLock(&m_taskListMutex);
+    std::lock_guard<std::mutex> listLock(m_taskListMutex);
     for (const OneTaskInfo& row : taken) {
         // A task listed already (a reload saw it first) keeps one row.
         if (const int existing = FindRow(row.taskId); existing >= 0) {
@@ -685,7 +684,7 @@ void TaskListModel::ChangeExistingTaskInfo()
     UVO_TRACE(GetTracer(), kDetail) << kChangeSignature;
     std::vector<std::pair<qmx::core::TaskId, OneTaskInfo>> taken;
     {
-        QMutexLocker lock(&m_tasksToChangeMutex);
+        std::lock_guard<std::mutex> lock(m_tasksToChangeMutex);
         if (m_tasksToChange.empty())
             return;
         for (auto it = m_tasksToChange.begin(); it != m_tasksToChange.end();) {
@@ -698,7 +697,7 @@ void TaskListModel::ChangeExistingTaskInfo()
         if (!m_tasksToChange.empty())
             MarkChanged();
     }
-    QMutexLocker listLock(&m_taskListMutex);
+    std::lock_guard<std::mutex> listLock(m_taskListMutex);
     for (auto& [id, newRow] : taken) {
         const int row = FindRow(id);
         if (row < 0) {
@@ -716,13 +715,13 @@ void TaskListModel::DeleteFromTaskList()
     UVO_TRACE(GetTracer(), kDetail) << kDeleteSignature;
     QList<qmx::core::TaskId> taken;
     {
-        QMutexLocker lock(&m_taskListToDeleteMutex);
+        std::lock_guard<std::mutex> lock(m_taskListToDeleteMutex);
         taken.swap(m_taskListToDelete);
     }
     if (taken.isEmpty())
         return;
     UVO_TRACE(GetTracer(), kVerbose) << "taskListToDelete.size = " << taken.size();
-    QMutexLocker listLock(&m_taskListMutex);
+    std::lock_guard<std::mutex> listLock(m_taskListMutex);
     for (const qmx::core::TaskId id : taken) {
         UVO_TRACE(GetTracer(), kDetail) << "Trying to process task " << id;
         const int row = FindRow(id);
@@ -788,7 +787,7 @@ void TaskListModel::deleteTask(qulonglong id)
 {
     UVO_TRACE(GetTracer(), kInfo) << "deleteTask " << id;
     try {
-        QMutexLocker listLock(&m_taskListMutex);
+        std::lock_guard<std::mutex> listLock(m_taskListMutex);
         const int row = FindRow(id);
         if (row < 0)
             return;

@@ -6,7 +6,8 @@
 // Two threads: the GUI thread owns the rows (QML, commands, the one-second timer that
 // reloads the list every 61 s or so and otherwise applies the queued changes) and the
 // event thread runs the handlers, which ask the service for the changed task and queue
-// its new row. Lock order, never reversed: m_taskListMutex, m_tasksToChangeMutex,
+// its new row. The mutexes are the standard library's, whose hand-offs the thread checker
+// sees. Lock order, never reversed: m_taskListMutex, m_tasksToChangeMutex,
 // m_lastChangeMutex; the add and delete queues' mutexes are never held with another.
 
 #include <gui/common/model_events.h>
@@ -21,7 +22,6 @@
 
 #include <QAbstractListModel>
 #include <QList>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -33,6 +33,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 
 namespace qmx {
 namespace gui {
@@ -172,9 +173,9 @@ private:
     const unsigned char m_defaultUpdateTaskId = 6;
     bool m_isRollbackAvailable = false;
     QList<OneTaskInfo> m_taskList;
-    mutable QMutex m_taskListMutex;
+    mutable std::mutex m_taskListMutex;
     QTimer* m_timer = nullptr;
-    mutable QMutex m_lastChangeMutex;
+    mutable std::mutex m_lastChangeMutex;
     std::time_t m_lastChangeTime = 0;
     std::time_t m_lastFullUpdateTime = 0;
     // Written on the GUI thread, read by the handlers.
@@ -182,11 +183,11 @@ private:
     uvo::IServiceLocator* m_serviceLocator = nullptr;
     std::shared_ptr<OnDemandTaskListActions> m_taskListActions;
     QList<qmx::core::TaskId> m_taskListToDelete;
-    mutable QMutex m_taskListToDeleteMutex;
+    mutable std::mutex m_taskListToDeleteMutex;
     QList<OneTaskInfo> m_taskListToAdd;
-    mutable QMutex m_taskListToAddMutex;
+    mutable std::mutex m_taskListToAddMutex;
     std::map<qmx::core::TaskId, std::deque<OneTaskInfo>> m_tasksToChange;
-    mutable QMutex m_tasksToChangeMutex;
+    mutable std::mutex m_tasksToChangeMutex;
     // Last: the subscription ends before anything it calls into goes.
     ModelEvents m_events{this};
 };

@@ -92,6 +92,12 @@ result_t HostLocator::GetInterface(iid_t iid, std::uint32_t, void** object)
 
 void HostLocator::RegisterStruct(const SerObjDescriptorRecord* record) { uvo::host::RegisterStruct(m_meta, record); }
 
+void HostLocator::ReplaceService(iid_t iid, IObject* service)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_services[iid] = objptr_t<IObject>(service);
+}
+
 void HostLocator::FailInterface(iid_t iid, result_t code)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

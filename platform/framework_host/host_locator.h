@@ -30,6 +30,8 @@ public:
 
     // GetInterface of `iid` answers `code` from now on (0 restores the service).
     void FailInterface(iid_t iid, result_t code);
+    // GetInterface of `iid` hands out `service` from now on (held).
+    void ReplaceService(iid_t iid, IObject* service);
     // Makes a further structure known to the meta information provider.
     void RegisterStruct(const SerObjDescriptorRecord* record);
 

@@ -158,7 +158,7 @@ public:
         if (!object.descriptor || !object.object || !target)
             return errors::eInvalidArgument;
         try {
-            WriteStruct(*object.descriptor, object.object, target);
+            WriteStruct(Known(object.descriptor), object.object, target);
             return sOk;
         } catch (result_t code) {
             return code;
@@ -178,8 +178,7 @@ public:
         const SerObjDescriptorRecord* record = object.descriptor;
         void* block = nullptr;
         try {
-            if (!record)
-                record = Record(RootType(storage));
+            record = record ? &Known(record) : Record(RootType(storage));
             intrusive_ptr<IAllocator> allocator(ProcessHeapAllocator());
             block = record->helper->New(nullptr, allocator.get());
             if (!block)
@@ -224,6 +223,16 @@ private:
         if (!record)
             throw errors::eUnexpected;
         return record;
+    }
+
+    // The registered field table wins over the one a described copy carries: a structure
+    // may travel with a record that only knows how to copy it.
+    const SerObjDescriptorRecord& Known(const SerObjDescriptorRecord* carried)
+    {
+        const SerObjDescriptorRecord* registered = nullptr;
+        if (m_provider->GetStructDescriptor(carried->id, &registered) >= 0 && registered)
+            return *registered;
+        return *carried;
     }
 
     static types::serid_t RootType(IStorage* storage)

@@ -13,8 +13,8 @@ Page {
     property bool interactive: true
     // Storage and settings, closed to plain users on the main page.
     property bool managementEnabled: true
-    property string panelPicture: "infotab"
-    property string statusPicture: "status-ok"
+    property string panelPicture: "infotab.svg"
+    property string statusPicture: "status-ok.svg"
     property bool showFooter: true
     property bool scanEnabled: true
     property bool updateEnabled: true
@@ -93,7 +93,7 @@ Page {
             anchors.top: parent.top
             enabled: frame.interactive && frame.scanEnabled
             title: qsTrId("info tab-Scan")
-            imageSource: "protection-rest"
+            imageSource: "protection-rest.svg"
             infoText: frame.scanInfo
             errorText: frame.scanError
             onClicked: function () { frame.scanClicked() }
@@ -105,7 +105,7 @@ Page {
             anchors.top: parent.top
             enabled: frame.interactive && frame.updateEnabled
             title: qsTrId("info tab-Update")
-            imageSource: "update-rest"
+            imageSource: "update-rest.svg"
             infoText: frame.updateInfo
             errorText: frame.updateError
             onClicked: function () { frame.updateClicked() }
@@ -119,9 +119,9 @@ Page {
             textMargin: 1
             enabled: frame.interactive
             text: qsTrId("button-Reports")
-            image: "reports-normal"
-            imageHover: frame.interactive ? "reports-hover" : image
-            imagePressed: frame.interactive ? "reports-pressed" : image
+            image: "reports-normal.svg"
+            imageHover: frame.interactive ? "reports-hover.svg" : image
+            imagePressed: frame.interactive ? "reports-pressed.svg" : image
             onClicked: frame.reportsClicked()
         }
         ZQButton {
@@ -133,9 +133,9 @@ Page {
             textMargin: 1
             enabled: frame.interactive && frame.managementEnabled
             text: qsTrId("button-Storage")
-            image: "storage-normal"
-            imageHover: frame.interactive ? "storage-hover" : image
-            imagePressed: frame.interactive ? "storage-pressed" : image
+            image: "storage-normal.svg"
+            imageHover: frame.interactive ? "storage-hover.svg" : image
+            imagePressed: frame.interactive ? "storage-pressed.svg" : image
             onClicked: frame.storageClicked()
         }
         ZQButton {
@@ -147,9 +147,9 @@ Page {
             textMargin: 1
             enabled: frame.interactive && frame.managementEnabled
             text: qsTrId("button-Settings")
-            image: "settings-normal"
-            imageHover: frame.interactive ? "settings-hover" : image
-            imagePressed: frame.interactive ? "settings-pressed" : image
+            image: "settings-normal.svg"
+            imageHover: frame.interactive ? "settings-hover.svg" : image
+            imagePressed: frame.interactive ? "settings-pressed.svg" : image
             onClicked: frame.settingsClicked()
         }
         ZQButton {
@@ -161,9 +161,9 @@ Page {
             textMargin: 1
             enabled: frame.interactive
             text: qsTrId("button-Support")
-            image: "support-normal"
-            imageHover: frame.interactive ? "support-hover" : image
-            imagePressed: frame.interactive ? "support-pressed" : image
+            image: "support-normal.svg"
+            imageHover: frame.interactive ? "support-hover.svg" : image
+            imagePressed: frame.interactive ? "support-pressed.svg" : image
             onClicked: frame.supportClicked()
         }
     }

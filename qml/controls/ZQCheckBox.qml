@@ -27,9 +27,9 @@ CheckBox {
             objectName: "indicatorPicture"
             anchors.fill: parent
             visible: !control.showsPartial
-            source: !control.enabled ? "checkbox-disabled"
-                  : control.checkState === Qt.Checked ? "checkbox-checked"
-                  : "checkbox-empty"
+            source: !control.enabled ? "checkbox-disabled.svg"
+                  : control.checkState === Qt.Checked ? "checkbox-checked.svg"
+                  : "checkbox-empty.svg"
         }
         Rectangle {
             objectName: "partialSquare"

@@ -31,7 +31,7 @@ ComboBox {
         objectName: "indicator"
         width: 9
         height: 5
-        source: "comboboxIndicator"
+        source: "comboboxIndicator.svg"
         x: control.mirrored ? control.leftPadding : control.width - width - control.rightPadding
         y: (control.height - height) / 2
         opacity: control.enabled ? 1.0 : 0.3

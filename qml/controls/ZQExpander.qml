@@ -29,9 +29,9 @@ Item {
         anchors.rightMargin: 1
         rotation: root.expanded ? 180 : 0
 
-        Image { id: normalPicture; objectName: "picture"; anchors.centerIn: parent; source: "path"; opacity: 0 }
-        Image { id: hoverPicture; objectName: "pictureHover"; anchors.centerIn: parent; source: "path-hover"; opacity: 0 }
-        Image { id: pressedPicture; objectName: "picturePressed"; anchors.centerIn: parent; source: "path-pressed"; opacity: 0 }
+        Image { id: normalPicture; objectName: "picture"; anchors.centerIn: parent; source: "path.svg"; opacity: 0 }
+        Image { id: hoverPicture; objectName: "pictureHover"; anchors.centerIn: parent; source: "path-hover.svg"; opacity: 0 }
+        Image { id: pressedPicture; objectName: "picturePressed"; anchors.centerIn: parent; source: "path-pressed.svg"; opacity: 0 }
     }
 
     MouseArea {

@@ -28,9 +28,9 @@ ToolBar {
 
         state: backArea.pressed ? "pressed" : backArea.containsMouse ? "hovered" : "active"
 
-        Image { id: backNormal; anchors.centerIn: parent; source: "back-dark-normal"; opacity: 0 }
-        Image { id: backHover; anchors.centerIn: parent; source: "back-dark-hover"; opacity: 0 }
-        Image { id: backPressed; anchors.centerIn: parent; source: "back-dark-pressed"; opacity: 0 }
+        Image { id: backNormal; anchors.centerIn: parent; source: "back-dark-normal.svg"; opacity: 0 }
+        Image { id: backHover; anchors.centerIn: parent; source: "back-dark-hover.svg"; opacity: 0 }
+        Image { id: backPressed; anchors.centerIn: parent; source: "back-dark-pressed.svg"; opacity: 0 }
 
         MouseArea {
             id: backArea

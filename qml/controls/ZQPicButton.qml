@@ -3,7 +3,7 @@ import QtQuick 2.8
 Item {
     id: root
 
-    property string source: "remove-rest"
+    property string source: "remove-rest.svg"
 
     signal clicked()
 

@@ -18,8 +18,8 @@ RadioButton {
         x: control.mirrored ? control.width - width - control.rightPadding : control.leftPadding
         y: control.topPadding + (control.availableHeight - height) / 2
         source: (control.checked || control.down)
-                ? (control.enabled ? "radio-checked" : "radio-checked-disabled")
-                : (control.enabled ? "radio-empty" : "radio-empty-disabled")
+                ? (control.enabled ? "radio-checked.svg" : "radio-checked-disabled.svg")
+                : (control.enabled ? "radio-empty.svg" : "radio-empty-disabled.svg")
     }
 
     contentItem: Text {

@@ -40,7 +40,7 @@ Item {
             width: 16
             height: 16
             anchors.verticalCenter: parent.verticalCenter
-            source: "tuq-icon"
+            source: "tuq-icon.svg"
         }
         Text {
             objectName: "title"
@@ -97,9 +97,9 @@ Item {
             border.width: 0
             bgColor: "transparent"; bgColorHover: "transparent"; bgColorPressed: "transparent"; bgColorDisabled: "transparent"
             borderColor: "transparent"; borderColorHover: "transparent"; borderColorPressed: "transparent"; borderColorDisabled: "transparent"
-            image: root.needDarkBackground ? "icon-help-normal" : "icon-help-black-normal"
-            imageHover: root.needDarkBackground ? "icon-help-hover" : "icon-help-black-hover"
-            imagePressed: root.needDarkBackground ? "icon-help-pressed" : "icon-help-black-pressed"
+            image: root.needDarkBackground ? "icon-help-normal.svg" : "icon-help-black-normal.svg"
+            imageHover: root.needDarkBackground ? "icon-help-hover.svg" : "icon-help-black-hover.svg"
+            imagePressed: root.needDarkBackground ? "icon-help-pressed.svg" : "icon-help-black-pressed.svg"
             onClicked: urlHelper.OpenUrlExternally(onlineHelpLink)
         }
         ZQButton {
@@ -112,9 +112,9 @@ Item {
             border.width: 0
             bgColor: "transparent"; bgColorHover: "transparent"; bgColorPressed: "transparent"; bgColorDisabled: "transparent"
             borderColor: "transparent"; borderColorHover: "transparent"; borderColorPressed: "transparent"; borderColorDisabled: "transparent"
-            image: "icon-minimize-normal"
-            imageHover: "icon-minimize-hover"
-            imagePressed: "icon-minimize-pressed"
+            image: "icon-minimize-normal.svg"
+            imageHover: "icon-minimize-hover.svg"
+            imagePressed: "icon-minimize-pressed.svg"
             onClicked: if (root.minimizeAction) root.minimizeAction()
         }
         ZQButton {
@@ -126,9 +126,9 @@ Item {
             border.width: 0
             bgColor: "transparent"; bgColorHover: "transparent"; bgColorPressed: "transparent"; bgColorDisabled: "transparent"
             borderColor: "transparent"; borderColorHover: "transparent"; borderColorPressed: "transparent"; borderColorDisabled: "transparent"
-            image: root.needDarkBackground ? "icon-close-normal" : "icon-close-black-normal"
-            imageHover: root.needDarkBackground ? "icon-close-hover" : "icon-close-black-hover"
-            imagePressed: root.needDarkBackground ? "icon-close-pressed" : "icon-close-black-pressed"
+            image: root.needDarkBackground ? "icon-close-normal.svg" : "icon-close-black-normal.svg"
+            imageHover: root.needDarkBackground ? "icon-close-hover.svg" : "icon-close-black-hover.svg"
+            imagePressed: root.needDarkBackground ? "icon-close-pressed.svg" : "icon-close-black-pressed.svg"
             onClicked: if (root.exitAction) root.exitAction()
         }
     }

@@ -19,9 +19,9 @@ MainPageFrame {
     showFooter: false
     managementEnabled: serviceConnection.currentUserRole !== UserRoles.User
     panelPicture: ""
-    statusPicture: appInfo.dangerLevel === AppInfoModel.OK ? "status-ok"
-                 : appInfo.dangerLevel === AppInfoModel.Warning ? "status-warning"
-                 : "status-critical"
+    statusPicture: appInfo.dangerLevel === AppInfoModel.OK ? "status-ok.svg"
+                 : appInfo.dangerLevel === AppInfoModel.Warning ? "status-warning.svg"
+                 : "status-critical.svg"
 
     scanEnabled: appInfo.scanInfoAvailable
     scanInfo: appInfo.infoLastScanTime + (appInfo.infoScanResultIsError ? "" : "\n" + appInfo.infoLastScanResult)
@@ -48,9 +48,9 @@ MainPageFrame {
     }
 
     panelBackground: [
-        Image { id: okPicture; anchors.fill: parent; source: "infotab" },
-        Image { id: warningPicture; anchors.fill: parent; source: "infotab-warning"; opacity: 0; scale: 1.2 },
-        Image { id: criticalPicture; anchors.fill: parent; source: "infotab-critical"; opacity: 0; scale: 1.2 }
+        Image { id: okPicture; anchors.fill: parent; source: "infotab.svg" },
+        Image { id: warningPicture; anchors.fill: parent; source: "infotab-warning.svg"; opacity: 0; scale: 1.2 },
+        Image { id: criticalPicture; anchors.fill: parent; source: "infotab-critical.svg"; opacity: 0; scale: 1.2 }
     ]
 
     ZQLabel {

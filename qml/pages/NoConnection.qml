@@ -10,8 +10,8 @@ MainPageFrame {
     interactive: false
     // Which reason the page gives, by name (the page stack prints it).
     readonly property string pageState: serviceConnection.isConnectedToProduct ? "no-access" : "unavailable"
-    panelPicture: "infotab-critical"
-    statusPicture: "status-critical"
+    panelPicture: "infotab-critical.svg"
+    statusPicture: "status-critical.svg"
 
     // Made as on the main page, never read here.
     AppInfoModel {}

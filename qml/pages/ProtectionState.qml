@@ -39,7 +39,7 @@ Page {
 
         Image {
             Layout.alignment: Qt.AlignHCenter
-            source: "status-ok-green"
+            source: "status-ok-green.svg"
         }
         ZQLabel {
             Layout.alignment: Qt.AlignHCenter

@@ -17,6 +17,8 @@ ItemDelegate {
     property var listModel: null
     readonly property bool isAuditor: serviceConnection.currentUserRole === UserRoles.Auditor
     readonly property bool isDefaultUpdateTask: listModel !== null && taskId === listModel.defaultUpdateTaskId
+    // The model marks a task that has just stopped; its details then open by themselves.
+    readonly property bool justStopped: showFullInfo
 
     anchors.left: parent ? parent.left : undefined
     anchors.right: parent ? parent.right : undefined
@@ -42,6 +44,7 @@ ItemDelegate {
 
     contentItem: ColumnLayout {
         id: content
+        objectName: "content"
 
         property bool showFullInfo: false
         readonly property bool shortInfoOnly: progressInfo.length === 0 && !root.isDefaultUpdateTask
@@ -52,7 +55,7 @@ ItemDelegate {
 
         states: State {
             name: "expand"
-            when: showFullInfo
+            when: root.justStopped
             PropertyChanges { target: content; showFullInfo: true }
             PropertyChanges { target: expander; expanded: true }
         }

@@ -13,6 +13,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <qt_test_app.h>
 
@@ -135,6 +136,43 @@ TEST_F(TaskListModelTest, RefreshPutsTemporaryTasksFirstAndLeavesOutThreeAndNine
         EXPECT_EQ(RowIds(model), (Ids{6}));
         EXPECT_FALSE(model.data(model.index(0), 256).isValid());
         EXPECT_FALSE(model.data(model.index(5), TaskListModel::taskId).isValid());
+    });
+}
+
+TEST_F(TaskListModelTest, SettingTheModeAgainReloadsAndAnnouncesIt)
+{
+    WithModel(true, [&](TaskListModel& model) {
+        QSignalSpy announced(&model, &TaskListModel::scanTasksModeChanged);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        model.setScanTasksMode(true);
+        model.setScanTasksMode(true);
+        EXPECT_EQ(announced.count(), 2);
+        EXPECT_EQ(reset.count(), 2);
+        EXPECT_EQ(model.findChildren<QTimer*>().size(), 1) << "the old timer is replaced";
+    });
+}
+
+TEST_F(TaskListModelTest, RoleOutsideTheTableIsTracedAndAnswersNothing)
+{
+    WithModel(true, [&](TaskListModel& model) {
+        EXPECT_FALSE(model.data(model.index(0), 256).isValid());
+    });
+    bool traced = false;
+    for (const auto& text : m_app.Tracer().Texts())
+        traced = traced || (text.rfind("GetInfoByRole", 0) == 0 && text.find("map::at") != std::string::npos);
+    EXPECT_TRUE(traced);
+}
+
+TEST_F(TaskListModelTest, CommandsOfUnlistedIdsStillReachTheService)
+{
+    m_core->tasks().Update([](product_service::TasksState& s) { s.tasks[0].visible = false; });
+    m_core->tasks().PutTask(Task(40, u"OAS"));
+    WithModel(true, [&](TaskListModel& model) {
+        model.startTask(40);
+        EXPECT_EQ(m_core->tasks().VisibleTasks().back().state, 0u) << "the start family sends any id";
+        model.stopTask(40);
+        model.startTask(2);   // not visible: traced, nothing else
+        model.rollbackUpdate();
     });
 }
 

@@ -77,9 +77,15 @@ spawn() {
     spawned=$!
     children+=($spawned)
 }
-# True when nobody holds the lock on the file any more.
+# True when nobody holds the lock on the file any more (within two seconds: a killed
+# group's processes close the file as they die, a moment after the signal).
 lock_released() {
-    flock -n "$1" true
+    local i
+    for ((i = 0; i < 20; i++)); do
+        flock -n "$1" true && return 0
+        sleep 0.1
+    done
+    return 1
 }
 trap cleanup_children EXIT
 

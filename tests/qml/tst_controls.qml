@@ -231,12 +231,12 @@ Item {
 
         function test_indicator_data() {
             return [
-                { tag: "unchecked", state: Qt.Unchecked, enabled: true, picture: "checkbox-empty", square: false },
-                { tag: "checked", state: Qt.Checked, enabled: true, picture: "checkbox-checked", square: false },
+                { tag: "unchecked", state: Qt.Unchecked, enabled: true, picture: "checkbox-empty.svg", square: false },
+                { tag: "checked", state: Qt.Checked, enabled: true, picture: "checkbox-checked.svg", square: false },
                 { tag: "partially checked", state: Qt.PartiallyChecked, enabled: true, picture: "", square: true },
-                { tag: "disabled unchecked", state: Qt.Unchecked, enabled: false, picture: "checkbox-disabled", square: false },
-                { tag: "disabled checked", state: Qt.Checked, enabled: false, picture: "checkbox-disabled", square: false },
-                { tag: "disabled partial", state: Qt.PartiallyChecked, enabled: false, picture: "checkbox-disabled", square: false }
+                { tag: "disabled unchecked", state: Qt.Unchecked, enabled: false, picture: "checkbox-disabled.svg", square: false },
+                { tag: "disabled checked", state: Qt.Checked, enabled: false, picture: "checkbox-disabled.svg", square: false },
+                { tag: "disabled partial", state: Qt.PartiallyChecked, enabled: false, picture: "checkbox-disabled.svg", square: false }
             ]
         }
 
@@ -268,10 +268,10 @@ Item {
 
         function test_indicator_data() {
             return [
-                { tag: "empty", checked: false, enabled: true, picture: "radio-empty" },
-                { tag: "empty disabled", checked: false, enabled: false, picture: "radio-empty-disabled" },
-                { tag: "checked", checked: true, enabled: true, picture: "radio-checked" },
-                { tag: "checked disabled", checked: true, enabled: false, picture: "radio-checked-disabled" }
+                { tag: "empty", checked: false, enabled: true, picture: "radio-empty.svg" },
+                { tag: "empty disabled", checked: false, enabled: false, picture: "radio-empty-disabled.svg" },
+                { tag: "checked", checked: true, enabled: true, picture: "radio-checked.svg" },
+                { tag: "checked disabled", checked: true, enabled: false, picture: "radio-checked-disabled.svg" }
             ]
         }
 
@@ -283,7 +283,7 @@ Item {
         function test_pressedShowsChecked() {
             var radio = createTemporaryObject(radioComponent, top)
             mousePress(radio, 5, radio.height / 2)
-            compare(findChild(radio, "indicator").source.toString().split("/").pop(), "radio-checked")
+            compare(findChild(radio, "indicator").source.toString().split("/").pop(), "radio-checked.svg")
             mouseRelease(radio, 5, radio.height / 2)
         }
     }
@@ -382,8 +382,8 @@ Item {
 
         function test_pictures_data() {
             return [
-                { tag: "dark", dark: true, help: "icon-help-normal", close: "icon-close-normal", background: "#2e2e2e" },
-                { tag: "light", dark: false, help: "icon-help-black-normal", close: "icon-close-black-normal", background: "#ffffff" }
+                { tag: "dark", dark: true, help: "icon-help-normal.svg", close: "icon-close-normal.svg", background: "#2e2e2e" },
+                { tag: "light", dark: false, help: "icon-help-black-normal.svg", close: "icon-close-black-normal.svg", background: "#ffffff" }
             ]
         }
 
@@ -391,7 +391,7 @@ Item {
             var header = createTemporaryObject(windowHeaderComponent, top, { needDarkBackground: data.dark })
             compare(source(header, "helpButton"), data.help)
             compare(source(header, "closeButton"), data.close)
-            compare(source(header, "minimizeButton"), "icon-minimize-normal")
+            compare(source(header, "minimizeButton"), "icon-minimize-normal.svg")
             verify(Qt.colorEqual(findChild(header, "background").color, data.background))
             compare(header.height, 32)
         }

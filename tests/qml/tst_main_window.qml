@@ -23,6 +23,11 @@ Item {
         source: "../../qml/main.qml"
     }
 
+    SignalSpy {
+        id: frameSpy
+        signalName: "frameSwapped"
+    }
+
     TestCase {
         name: "MainWindow"
 
@@ -43,6 +48,35 @@ Item {
         }
 
         function tray() { return findChild(window, "trayIcon") }
+
+        // The tray is not made before the window's first frame, but right after it; with no
+        // window to draw it is made at once.
+        function test_trayCreation_data() {
+            return [
+                { tag: "tray only: at once", trayOnly: true },
+                { tag: "with the window: after its first frame", trayOnly: false }
+            ]
+        }
+
+        function test_trayCreation(data) {
+            cleanup()
+            top.isTrayOnly = data.trayOnly
+            frameSpy.clear()
+            loader.active = true
+            window = loader.item
+            frameSpy.target = window
+            if (data.trayOnly) {
+                verify(tray() !== null)
+                compare(findChild(window, "redrawSystemTrayIconTimer").running, true)
+            } else {
+                // Inside the test's item the window waits to be shown.
+                window.show()
+                compare(tray(), null)
+                tryVerify(function () { return tray() !== null })
+                verify(frameSpy.count > 0)
+                window.hide()
+            }
+        }
 
         function test_trayOnlyStartsHidden() {
             compare(window.visible, false)

@@ -312,6 +312,66 @@ TEST(SettingsJsonExport, EmptyListsDoNotFail)
     EXPECT_EQ(root["Field6"], Json::Value(3));
 }
 
+// A JSON storage that writes text no JSON reader takes.
+class BrokenJsonStorage final : public uvo::IJsonStorageFactory, public uvo::IStorage {
+public:
+    std::uint32_t AddRef() override { return 2; }
+    std::uint32_t Release() override { return 1; }
+    result_t QueryInterface(uvo::iid_t iid, void** object) override
+    {
+        if (iid == uvo::IJsonStorageFactory::iid || iid == 0)
+            *object = static_cast<uvo::IJsonStorageFactory*>(this);
+        else if (iid == uvo::IStorage::iid)
+            *object = static_cast<uvo::IStorage*>(this);
+        else
+            return uvo::errors::eNoInterface;
+        return uvo::sOk;
+    }
+    result_t CreateStorage(uvo::IIO* io, std::uint32_t, std::uint32_t, uvo::IStorage** storage) override
+    {
+        m_io = io;
+        *storage = this;
+        return uvo::sOk;
+    }
+    result_t CreateChild(const char*, uvo::IStorage** child) override
+    {
+        *child = this;
+        return uvo::sOk;
+    }
+    result_t SetValue(const char*, const uvo::types::variant_t&, std::uint32_t) override { return uvo::sOk; }
+    result_t Commit() override
+    {
+        std::uint64_t written = 0;
+        return m_io->Write("{\"a\": [1, ", 9, &written);
+    }
+    result_t RemoveChild(const char*) override { return kNo; }
+    result_t OpenChild(const char*, uvo::IStorage**) override { return kNo; }
+    result_t GetName(char*, std::uint32_t*) override { return kNo; }
+    result_t GetChildCount(std::uint32_t*) override { return kNo; }
+    result_t GetChildName(std::uint32_t, char*, std::uint32_t*) override { return kNo; }
+    result_t GetChild(std::uint32_t, uvo::IStorage**) override { return kNo; }
+    result_t GetValueCount(std::uint32_t*) override { return kNo; }
+    result_t GetValueName(std::uint32_t, char*, std::uint32_t*) override { return kNo; }
+    result_t GetValue(const char*, uvo::types::variant_t*, std::uint32_t) override { return kNo; }
+    result_t RemoveValue(const char*) override { return kNo; }
+
+private:
+    static constexpr result_t kNo = uvo::errors::eNotSupported;
+    uvo::IIO* m_io = nullptr;
+};
+
+TEST(SettingsJsonExport, TextThatIsNoJsonGivesNull)
+{
+    BrokenJsonStorage broken;   // outlives the locator that holds it
+    auto locator = uvo::host::HostLocator::Create();
+    locator->ReplaceService(uvo::IJsonStorageFactory::iid, static_cast<uvo::IJsonStorageFactory*>(&broken));
+    const uvo::any_struct_t wrapped =
+        qmx::tools::detail::WrapStructure(locator.get(), qmx::settings::ChangeListSettingsB());
+    std::ostringstream out;
+    ASSERT_EQ(qmx::tools::json::WriteSettingsJson(locator.get(), wrapped, out), 0);
+    EXPECT_EQ(out.str(), "null\n");
+}
+
 TEST(SettingsJsonExport, MissingServiceThrowsAndWritesNothing)
 {
     auto locator = uvo::host::HostLocator::Create();

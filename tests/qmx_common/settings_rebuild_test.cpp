@@ -6,6 +6,8 @@
 #include <qmx_common/tools/settings_rebuild.h>
 #include <qmx_common/tools/settings_structures.h>
 
+#include <types/app_settings.h>
+
 #include <host_locator.h>
 #include <recording_tracer.h>
 
@@ -396,6 +398,39 @@ TEST_F(SettingsStructures, ScanTaskSettingsToChangeList)
                                       {"ScanArchives", "false"},
                                       {"ScanScopes.item_0000.Path", "/home"},
                                       {"ScanScopes.item_0000.Recursive", "true"}}));
+}
+
+// The sensitive text travels through a rebuild but never into text.
+TEST_F(SettingsStructures, ApplicationSettingsKeepTheirHiddenText)
+{
+    qmx::settings::AppSettings current;
+    current.SensitiveText = uvo::types::string16_t(u"s3cret");
+    current.MaxEventsNumber = 1234;
+    current.Field17 = {"x"};
+    uvo::any_struct_t wrapped;
+    qmx::settings::CopyToDescribed(current, wrapped);
+
+    std::ostringstream text;
+    qmx::tools::WriteSettings(m_locator.get(), wrapped, {}, text);
+    EXPECT_EQ(text.str().find("s3cret"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("TraceFolder=/var/log/morvantis/zolm/\n"), std::string::npos) << text.str();
+
+    qmx::ValidationMessages messages;
+    uvo::any_struct_t out;
+    ASSERT_EQ(qmx::tools::UpdateSettings(m_locator.get(), wrapped,
+                                         ListOf({{"TraceLevel", "Detailed"}, {"Field17.item_0009", "y"}},
+                                                qmx::settings::AppSettings::kSerId),
+                                         out, messages),
+              0);
+    const auto& rebuilt = *uvo::anydescrptr_cast<qmx::settings::AppSettings>(out);
+    EXPECT_EQ(rebuilt.TraceLevel, 2u);
+    EXPECT_EQ(rebuilt.MaxEventsNumber, 1234u);
+    EXPECT_TRUE(rebuilt.SensitiveText == uvo::types::string16_t(u"s3cret"));
+    EXPECT_EQ(Strings(rebuilt.Field17), (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(qmx::tools::UpdateSettings(m_locator.get(), wrapped,
+                                         ListOf({{"nodisplay_SensitiveText", "x"}}, qmx::settings::AppSettings::kSerId),
+                                         out, messages),
+              static_cast<result_t>(0x8000004Bu));
 }
 
 TEST_F(SettingsStructures, NoAllocatorGivesTheGeneralCode)

@@ -103,7 +103,8 @@ protected:
 
 struct ISerializer : IObject {
     UVO_DECLARE_IID(0x7CC64BFFu);
-    // Writes the structure into `storage`; with a filter storage the values pass through it.
+    // Writes the structure into `storage` (the field table registered for its id, else the one
+    // its record carries); with a filter storage the values pass through it.
     virtual result_t Serialize(const anydescrptr_t<void>& object, IStorage* storage, std::uint32_t options,
                                IStorage* filter) = 0;
     // Fills `object` with a new structure of the type named by the root's "unique_id" (or of
