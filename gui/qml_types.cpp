@@ -1,6 +1,7 @@
 #include <gui/qml_types.h>
 
 #include <gui/app_info/qml_types.h>
+#include <gui/backup_manager/qml_types.h>
 #include <gui/common/qml_types.h>
 #include <gui/protection_info/qml_types.h>
 #include <gui/settings_manager/qml_types.h>
@@ -28,6 +29,7 @@ void RegisterQmlTypes(const QUrl& fontsUrl)
     // (task list, backup, reports, settings, support, protection state, application
     // information, popups); the user roles come last.
     RegisterTaskManagerQmlTypes();
+    RegisterBackupQmlTypes();
     RegisterSettingsQmlTypes();
     RegisterSupportQmlTypes();
     RegisterProtectionInfoQmlTypes();

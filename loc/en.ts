@@ -161,12 +161,12 @@
         <translation>Yes</translation>
     </message>
     <message id="datetime-format-day">
-        <source>%d.%m.%Y</source>
-        <translation>%d.%m.%Y</translation>
+        <source>%m/%d/%Y</source>
+        <translation>%m/%d/%Y</translation>
     </message>
     <message id="datetime-format-min">
-        <source>%d.%m.%Y %H:%M</source>
-        <translation>%d.%m.%Y %H:%M</translation>
+        <source>%m/%d/%Y %I:%M %p</source>
+        <translation>%m/%d/%Y %I:%M %p</translation>
     </message>
     <message id="datetime-format-second">
         <source>%d.%m.%Y %H:%M:%S</source>
@@ -2270,12 +2270,12 @@
         <translation>Cannot restore. Unknown error.</translation>
     </message>
     <message id="storage-Date added:">
-        <source>Date added:</source>
-        <translation>Date added:</translation>
+        <source>Date added: </source>
+        <translation>Date added: </translation>
     </message>
     <message id="storage-File size:">
-        <source>File size:</source>
-        <translation>File size:</translation>
+        <source>File size: </source>
+        <translation>File size: </translation>
     </message>
     <message id="storage-Invalid path">
         <source>Invalid path</source>
@@ -2286,8 +2286,8 @@
         <translation>No objects in Storage</translation>
     </message>
     <message id="storage-Path:">
-        <source>Path:</source>
-        <translation>Path:</translation>
+        <source>Path: </source>
+        <translation>Path: </translation>
     </message>
     <message id="storage-Total number of objects in Storage: ">
         <source>Total number of objects in Storage: </source>

@@ -89,9 +89,7 @@ visit UpdateTasks 11-update-details
 
 # One scan task in each state, as an administrator and as an auditor (no start or stop).
 for role in 1 4; do
-  stop_service
-  wait_for_page NoConnection/unavailable 15 between >/dev/null || fail "the service's stop did not show"
-  rm -f "$ARTIFACTS/between.png"
+  stop_service_and_wait
   start_service "$(task_states_with_role $role)"
   visit MainWindow "12-main-page-role-$role"
   click_in_window $((ww / 4)) $((wh * 7 / 10))
@@ -105,17 +103,37 @@ for role in 1 4; do
   click_in_window 24 54
 done
 
+# The backup storage: the list, a restore that fails for one object (id 105) while the
+# first leaves, the empty storage, and the list as the Auditor sees it.
+stop_service_and_wait
+start_service "$ZOLM_DEMO_SCENARIO"
+visit MainWindow 15-main-page-for-storage
+click_in_window 277 476
+visit Storage/none-checked 16-storage-list
+click_in_window 27 150
+click_in_window 27 500
+click_in_window 546 112
+sleep 2.5
+visit Storage/some-checked 17-storage-restore-error
+click_in_window 27 112
+click_in_window 662 112
+sleep 2.5
+visit Storage/empty 18-storage-empty
+stop_service_and_wait
+start_service "$(scenario_with_role 4)"
+visit MainWindow 19-main-page-auditor
+click_in_window 277 476
+visit Storage/none-checked 20-storage-auditor
+
 # The status panel and the protection issues in each protection state, and per role: the
 # main page's panel is clicked open.
-shot=15
+shot=21
 tour() {
   local state=$1 role=$2 who=$3 level issues
   case "$state" in ok) level=OK ;; warning) level=Warning ;; critical) level=Critical ;; esac
   [ "$state" = ok ] && issues=no-issues || issues=issues
   # The old main page must go first, or its last line would pass for the new one.
-  stop_service
-  wait_for_page NoConnection/unavailable 15 between >/dev/null || fail "the service's stop did not show"
-  rm -f "$ARTIFACTS/between.png"
+  stop_service_and_wait
   start_service "$(scenario_in_state "$state" "$role")"
   visit "MainWindow/$level" "$(printf %02d $shot)-main-page-$state-$who"
   shot=$((shot + 1))

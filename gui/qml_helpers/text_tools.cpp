@@ -45,20 +45,6 @@ uvo::LocalDateTime CurrentTime()
     return static_cast<std::int64_t>(now.tv_sec) * 10'000'000 + now.tv_nsec / 100;
 }
 
-std::string EscapeControls(const std::string& text)
-{
-    static const char* const kEscapes[] = {"\\a", "\\b", "\\t", "\\n", "\\v", "\\f", "\\r"};
-    std::string result;
-    result.reserve(text.size());
-    for (const char c : text) {
-        if (c >= 0x07 && c <= 0x0D)
-            result += kEscapes[c - 0x07];
-        else
-            result += c;
-    }
-    return result;
-}
-
 bool IsContinuationByte(char c)
 {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -134,6 +120,20 @@ QString LastRunTimeDescription(const QString& format, uvo::LocalDateTime lastRun
 QString GetLastRunTimeDescription(const QString& format, const uvo::LocalDateTime& lastRun)
 {
     return detail::LastRunTimeDescription(format, lastRun, CurrentTime());
+}
+
+std::string EscapeControls(const std::string& text)
+{
+    static const char* const kEscapes[] = {"\\a", "\\b", "\\t", "\\n", "\\v", "\\f", "\\r"};
+    std::string result;
+    result.reserve(text.size());
+    for (const char c : text) {
+        if (c >= 0x07 && c <= 0x0D)
+            result += kEscapes[c - 0x07];
+        else
+            result += c;
+    }
+    return result;
 }
 
 std::string MakeShortPath(const std::string& path, std::size_t maxLength)

@@ -99,17 +99,19 @@ scenario_in_state() {
   echo "$file"
 }
 
-# Clicks the main window at X Y of its own. The pointer comes in first: a press that
-# arrives with the pointer's entry is lost.
+# Clicks at X Y of the main window (window coordinates), then moves the pointer away, to
+# the screen's corner, so that no hover stays behind. The pointer comes in first: a press
+# that arrives with the pointer's entry is lost.
 click_in_window() {
-  local x=$1 y=$2 window id wx wy rest
+  local cx=$1 cy=$2 window id x y w h
   window=$(main_window)
-  [ -n "$window" ] || fail "no window to click"
-  read -r id wx wy rest <<<"$window"
-  xdotool mousemove $((wx + x)) $((wy + y))
+  [ -n "$window" ] || fail "no window to click in"
+  read -r id x y w h <<<"$window"
+  xdotool mousemove --sync $((x + cx)) $((y + cy))
   sleep 0.3
   xdotool click 1
   sleep 0.2
+  xdotool mousemove 0 0
 }
 
 service_pid=""
@@ -205,6 +207,14 @@ wait_for_page() {
     fi
     sleep 0.1
   done
+}
+
+# Stops the service and waits until the program has seen it go, so that the next service
+# started is met as a new connection (with its own role).
+stop_service_and_wait() {
+  stop_service
+  wait_for_page NoConnection/unavailable 15 service-gone >/dev/null || fail "the program did not see the service go"
+  rm -f "$ARTIFACTS/service-gone.png"
 }
 
 # Writes a copy of the task states scenario with another role and prints its path.

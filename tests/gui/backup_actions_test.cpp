@@ -15,9 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -206,6 +208,31 @@ TEST_P(BackupActionsService, AGoneServiceFailsEveryOperation)
     EXPECT_LT(m_actions.Remove(Remote(), {1}), 0);
     EXPECT_TRUE(AnyTraceHas(m_tracer, "Cannot get qmx.IQmxtBackupManager"));
     EXPECT_TRUE(AnyTraceHas(m_tracer, "Cannot get IQmxBackupConfigurator interface"));
+}
+
+// No state: one object serves several threads at once.
+TEST_P(BackupActionsService, ConcurrentCallsOnOneObject)
+{
+    for (std::uint64_t id = 1; id <= 20; ++id)
+        m_service.Core().backup().Save(Object(id, 5 * kMegabyte, {id + 100}));
+    SetLimit(100);
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 25; ++round) {
+                qmx::BackupItemInfo item;
+                const std::uint64_t id = 1 + static_cast<std::uint64_t>((t * 25 + round) % 20);
+                if (m_actions.Query(Remote(), id + 100, item) != uvo::sOk || item.id != id)
+                    ++wrong;
+                if (!m_actions.IsBackupAlmostFull(Remote()))
+                    ++wrong;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, BackupActionsService, kBothTransports, TransportName);

@@ -11,13 +11,8 @@ namespace {
 // What the storage tells its subscribers when an object leaves it.
 void Announce(ServiceCore& core, qmx::types::EventName::Type type, const std::vector<std::uint64_t>& ids)
 {
-    for (const std::uint64_t id : ids) {
-        qmx::Event event;
-        event.type = type;
-        event.additionalFields.push_back(
-            qmx::AdditionalField(qmx::types::AdditionalName::ObjectId, uvo::types::variant_t(id)));
-        core.PushEvent(std::move(event));
-    }
+    for (const std::uint64_t id : ids)
+        core.PushEvent(BackupEvent(type, id));
 }
 
 class BackupManager final : public ServiceObject<uvo::remoting::bindings::BackupManagerBinding> {

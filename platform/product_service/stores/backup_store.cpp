@@ -3,6 +3,8 @@
 #include "codec/backup_codec.h"
 #include "codec/json_io.h"
 
+#include <types/enum_names.h>
+
 #include <algorithm>
 #include <string>
 
@@ -172,6 +174,15 @@ std::vector<std::uint64_t> BackupStore::Ids() const
             ids.push_back(object.info.id);
         return ids;
     });
+}
+
+qmx::Event BackupEvent(std::uint32_t type, std::uint64_t id)
+{
+    qmx::Event event;
+    event.type = type;
+    event.additionalFields.push_back(
+        qmx::AdditionalField(qmx::types::AdditionalName::ObjectId, uvo::types::variant_t(id)));
+    return event;
 }
 
 void SeedFromScenario(const Json::Value& scenario, BackupState& state)

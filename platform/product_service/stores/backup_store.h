@@ -7,6 +7,7 @@
 
 #include <types/backup_item.h>
 #include <types/backup_settings.h>
+#include <types/event.h>
 #include <types/query_filter.h>
 
 #include <uvo/result.h>
@@ -50,6 +51,10 @@ public:
     void SetRestoreResult(std::uint64_t id, result_t code);
     std::vector<std::uint64_t> Ids() const;
 };
+
+// What the storage tells its subscribers about an object: 15 removed, 16 restored, 17 saved,
+// 60 to be removed soon; the id travels as ObjectId (21).
+qmx::Event BackupEvent(std::uint32_t type, std::uint64_t id);
 
 // The scenario's "backup": {"settings": {...}, "objects": [{"id": 1, "path": "...",
 // "children": [..], ...}], "restoreResults": {"<id>": code}}.
