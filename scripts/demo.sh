@@ -108,7 +108,7 @@ done
 stop_service_and_wait
 start_service "$ZOLM_DEMO_SCENARIO"
 visit MainWindow 15-main-page-for-storage
-click_in_window 277 476
+click_in_window 277 508
 visit Storage/none-checked 16-storage-list
 click_in_window 27 150
 click_in_window 27 500
@@ -122,7 +122,7 @@ visit Storage/empty 18-storage-empty
 stop_service_and_wait
 start_service "$(scenario_with_role 4)"
 visit MainWindow 19-main-page-auditor
-click_in_window 277 476
+click_in_window 277 508
 visit Storage/none-checked 20-storage-auditor
 
 # The status panel and the protection issues in each protection state, and per role: the
