@@ -87,19 +87,32 @@ click_in_window 703 107
 sleep 0.6
 visit UpdateTasks 11-update-details
 
+# A custom scan started elsewhere comes in at the top of the scan tasks, runs, and stays as
+# its statistics once the service has removed its task.
+stop_service_and_wait
+start_service "$(scenario_with_custom_scan 6000)"
+visit MainWindow 12-main-page-before-custom-scan
+click_in_window $((ww / 4)) $((wh * 7 / 10))
+visit ScanTasks 13-scan-tasks-before-custom-scan
+sleep 9
+visit ScanTasks 14-custom-scan-running
+sleep 24
+visit ScanTasks 15-custom-scan-finished
+click_in_window 24 54
+
 # One scan task in each state, as an administrator and as an auditor (no start or stop).
 for role in 1 4; do
   stop_service_and_wait
   start_service "$(task_states_with_role $role)"
-  visit MainWindow "12-main-page-role-$role"
+  visit MainWindow "16-main-page-role-$role"
   click_in_window $((ww / 4)) $((wh * 7 / 10))
-  visit ScanTasks "13-task-states-role-$role"
+  visit ScanTasks "17-task-states-role-$role"
   # The rows further down.
   read -r _ wx wy _ _ <<<"$(main_window)"
   xdotool mousemove $((wx + 400)) $((wy + 300))
   for _ in 1 2 3 4 5 6 7 8 9 10; do xdotool click 5; done
   sleep 0.8
-  visit ScanTasks "14-task-states-role-$role-lower"
+  visit ScanTasks "18-task-states-role-$role-lower"
   click_in_window 24 54
 done
 
@@ -107,27 +120,27 @@ done
 # first leaves, the empty storage, and the list as the Auditor sees it.
 stop_service_and_wait
 start_service "$ZOLM_DEMO_SCENARIO"
-visit MainWindow 15-main-page-for-storage
+visit MainWindow 19-main-page-for-storage
 click_in_window 277 508
-visit Storage/none-checked 16-storage-list
+visit Storage/none-checked 20-storage-list
 click_in_window 27 150
 click_in_window 27 500
 click_in_window 546 112
 sleep 2.5
-visit Storage/some-checked 17-storage-restore-error
+visit Storage/some-checked 21-storage-restore-error
 click_in_window 27 112
 click_in_window 662 112
 sleep 2.5
-visit Storage/empty 18-storage-empty
+visit Storage/empty 22-storage-empty
 stop_service_and_wait
 start_service "$(scenario_with_role 4)"
-visit MainWindow 19-main-page-auditor
+visit MainWindow 23-main-page-auditor
 click_in_window 277 508
-visit Storage/none-checked 20-storage-auditor
+visit Storage/none-checked 24-storage-auditor
 
 # The status panel and the protection issues in each protection state, and per role: the
 # main page's panel is clicked open.
-shot=21
+shot=25
 tour() {
   local state=$1 role=$2 who=$3 level issues
   case "$state" in ok) level=OK ;; warning) level=Warning ;; critical) level=Critical ;; esac

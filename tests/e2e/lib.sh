@@ -225,3 +225,13 @@ task_states_with_role() {
   sed -E "0,/\"role\": *[0-9]+/s//\"role\": $role/" "$ZOLM_TASK_STATES_SCENARIO" >"$file"
   echo "$file"
 }
+
+# Writes a copy of the demo scenario whose service starts a custom scan of one folder $1 ms
+# after it came up, and prints its path.
+scenario_with_custom_scan() {
+  local after=$1 file
+  file=$(mktemp --suffix=.json)
+  sed "1a\\  \"customScans\": [{\"paths\": [\"/home/alex/Projects/website/uploads\"], \"nameByScope\": true, \"starterUid\": $(id -u), \"afterMs\": $after}]," \
+    "$ZOLM_DEMO_SCENARIO" >"$file"
+  echo "$file"
+}

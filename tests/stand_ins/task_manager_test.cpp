@@ -247,6 +247,24 @@ TEST_P(StandInTaskManager, StrayStatisticEntriesTravelAsTheyAre)
     EXPECT_EQ(statistics[1].serid(), qmx::OdsScanSettings::kSerId);
 }
 
+TEST(StandInTaskStore, PlannedCustomScanRunsByItselfAndLeavesItsStatistics)
+{
+    product_service::ServiceState state;
+    state.tasks.runStepMs = 2;
+    product_service::PlannedCustomScan scan;
+    scan.paths = {u"/srv/share"};
+    scan.starterUid = 1000;
+    scan.afterMs = 20;
+    state.tasks.plannedCustomScans.push_back(scan);
+    StandInService service(StandInTransport::kInProcess, std::move(state));
+    ASSERT_TRUE(zolm_test::WaitUntil([&] {
+        const auto entries = service.Core().tasks().StatisticEntries();
+        return entries.size() == 1 && service.Core().tasks().VisibleTasks().empty();
+    }));
+    const auto entries = service.Core().tasks().StatisticEntries();
+    EXPECT_TRUE(uvo::anydescrptr_cast<qmx::OxsStatistic>(entries[0])->isTemporary);
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, StandInTaskManager, zolm_test::kBothTransports, zolm_test::TransportName);
 
 TEST(TaskCodec, TaskRecordRoundTripsWithEveryOptionalMember)

@@ -2,6 +2,7 @@
 
 #include "codec/json_io.h"
 #include "codec/task_codec.h"
+#include "codec/value_codec.h"
 
 #include <types/task_descriptors.h>
 
@@ -91,6 +92,11 @@ std::int64_t TicksSince1601(std::int64_t secondsSince1970) noexcept
 TaskStore::TaskStore(TasksState seed) : Store(std::move(seed))
 {
     m_runner = std::thread([this] { RunnerLoop(); });
+    const auto planned = Read([](const TasksState& s) { return s.plannedCustomScans; });
+    for (const PlannedCustomScan& scan : planned)
+        Schedule(
+            0, std::chrono::milliseconds(scan.afterMs),
+            [this, scan] { StartCustomScan(scan.paths, scan.nameByScope, scan.starterUid); }, true);
 }
 
 TaskStore::~TaskStore()
@@ -660,6 +666,20 @@ void SeedFromScenario(const Json::Value& scenario, TasksState& state)
         state.odsStatistics = codec::DecodeScanStatistic(*counters);
     if (const Json::Value* step = codec::OptionalMember(scenario, "runStepMs"))
         state.runStepMs = codec::ReadUInt32(*step, "runStepMs");
+    if (const Json::Value* scans = codec::OptionalMember(scenario, "customScans")) {
+        for (const Json::Value& item : codec::RequireArray(*scans, "customScans")) {
+            codec::RequireObject(item, "custom scan");
+            PlannedCustomScan scan;
+            for (const Json::Value& path : codec::RequireArray(codec::Member(item, "paths"), "paths")) {
+                const string16_t text = codec::DecodeString16(path, "path");
+                scan.paths.emplace_back(text.c_str(), text.size());
+            }
+            scan.nameByScope = codec::ReadBool(item, "nameByScope", true);
+            scan.starterUid = static_cast<uid_t>(codec::ReadUInt32(item, "starterUid", 0));
+            scan.afterMs = codec::ReadUInt32(item, "afterMs", 0);
+            state.plannedCustomScans.push_back(std::move(scan));
+        }
+    }
 }
 
 } // namespace product_service

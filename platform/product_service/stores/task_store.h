@@ -44,6 +44,14 @@ struct StandInTask {
     std::uint64_t threatsPerRun = 0;
 };
 
+// A custom scan the service starts by itself some time after it came up (for the demo).
+struct PlannedCustomScan {
+    std::vector<std::u16string> paths;
+    bool nameByScope = true;
+    uid_t starterUid = 0;
+    std::uint32_t afterMs = 0;
+};
+
 struct TasksState {
     std::vector<StandInTask> tasks;             // in the service's order
     std::vector<qmx::OxsStatistic> statistics;  // in the service's order
@@ -52,6 +60,7 @@ struct TasksState {
     qmx::ScanStatistic odsStatistics;
     std::uint32_t runStepMs = 400;              // time between two steps of a run
     qmx::core::TaskId nextTemporaryId = 100;
+    std::vector<PlannedCustomScan> plannedCustomScans;
 };
 
 class TaskStore : public Store<TasksState> {
@@ -137,7 +146,8 @@ private:
     std::thread m_runner;
 };
 
-// The scenario's "tasks", "statistics", "odsStatistics" and "runStepMs".
+// The scenario's "tasks", "statistics", "odsStatistics", "runStepMs" and "customScans"
+// ([{"paths": [...], "nameByScope": true, "starterUid": 0, "afterMs": 3000}]).
 void SeedFromScenario(const Json::Value& scenario, TasksState& state);
 
 // Seconds since 1970 as the statistics' 100-ns ticks since 1601.
