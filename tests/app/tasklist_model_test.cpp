@@ -342,6 +342,19 @@ TEST_F(TaskListModelTest, ListIsReloadedWholeOnlyAfterSixtySeconds)
     });
 }
 
+TEST_F(TaskListModelTest, ModeLoadsAtOnceAndAgainOnTheFirstTick)
+{
+    m_app.InEventLoop([&] {
+        // The real clock and the real timer.
+        TaskListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        model.setScanTasksMode(true);
+        EXPECT_EQ(RowIds(model), (Ids{105, 101, 2, 4}));
+        m_core->tasks().PutTask(Task(9, u"ODS"));
+        EXPECT_TRUE(WaitUntil([&] { return model.rowCount() == 5; }, std::chrono::seconds(5)));
+    });
+}
+
 TEST_F(TaskListModelTest, ReloadDropsChangesQueuedBeforeIt)
 {
     WithModel(true, [&](TaskListModel& model) {
