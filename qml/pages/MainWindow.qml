@@ -92,4 +92,12 @@ MainPageFrame {
     transitions: Transition {
         NumberAnimation { properties: "opacity,scale"; duration: 1000; easing.type: Easing.InOutQuad }
     }
+    Connections {
+        target: page.settingsButton
+        function onClicked() { stack.pushWithParams("Settings", { showWunEula: false }) }
+    }
+    Connections {
+        target: page.supportButton
+        function onClicked() { stack.push("Support") }
+    }
 }
