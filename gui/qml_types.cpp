@@ -4,6 +4,7 @@
 #include <gui/backup_manager/qml_types.h>
 #include <gui/common/qml_types.h>
 #include <gui/protection_info/qml_types.h>
+#include <gui/reports_manager/qml_types.h>
 #include <gui/settings_manager/qml_types.h>
 #include <gui/support/qml_types.h>
 #include <gui/task_manager/qml_types.h>
@@ -30,6 +31,7 @@ void RegisterQmlTypes(const QUrl& fontsUrl)
     // information, popups); the user roles come last.
     RegisterTaskManagerQmlTypes();
     RegisterBackupQmlTypes();
+    RegisterReportsQmlTypes();
     RegisterSettingsQmlTypes();
     RegisterSupportQmlTypes();
     RegisterProtectionInfoQmlTypes();
