@@ -9,7 +9,7 @@ enter_product_tree "$0" "$@"
 trap stop_started EXIT
 
 # Window coordinates of the page's controls (the window's title bar included).
-reports_button="95 476"
+reports_button="95 508"
 system_audit_row="60 126"
 period_combo="304 134"
 month_entry="304 230"
