@@ -244,26 +244,25 @@ void BackupModel::processReceivedEvent(const qmx::Event& event)
     GuardEntry(kProcessEventSignature, [&] { (this->*HandlerTable().at(event.type))(event); });
 }
 
-result_t BackupModel::OnObjectRemovedFromBackup(const qmx::Event& event)
+result_t BackupModel::QueueObject(const qmx::Event& event, QList<qulonglong>& queue)
 {
     quint64 id = 0;
     const result_t result = ObjectIdOf(event, id);
     if (UVO_FAILED(result))
         return result;
-    m_objectsToDelete.append(id);
+    queue.append(id);
     m_lastChangeTime = std::time(nullptr);
     return uvo::sOk;
 }
 
+result_t BackupModel::OnObjectRemovedFromBackup(const qmx::Event& event)
+{
+    return QueueObject(event, m_objectsToDelete);
+}
+
 result_t BackupModel::OnObjectSavedToBackup(const qmx::Event& event)
 {
-    quint64 id = 0;
-    const result_t result = ObjectIdOf(event, id);
-    if (UVO_FAILED(result))
-        return result;
-    m_idsListToAdd.append(id);
-    m_lastChangeTime = std::time(nullptr);
-    return uvo::sOk;
+    return QueueObject(event, m_idsListToAdd);
 }
 
 result_t BackupModel::OnBackupObjectRemovedSoon(const qmx::Event& event)

@@ -92,6 +92,8 @@ public:
     result_t OnBackupObjectRemovedSoon(const qmx::Event& event);
 
 private:
+    // Queues the event's object for the next list update.
+    result_t QueueObject(const qmx::Event& event, QList<qulonglong>& queue);
     void DeleteFromBackupList();
     void AddToBackupList();
     void PublishSize();

@@ -254,19 +254,29 @@ void TaskStore::BeginCommand(TaskId id, std::uint32_t newState)
              [this, info, previous] { PublishTaskEvent(kTaskStateChanged, info, previous); }, true);
 }
 
-result_t TaskStore::Stop(const string16_t& taskIdOrName)
+result_t TaskStore::CommandTarget(const string16_t& taskIdOrName,
+                                 const std::function<result_t(std::uint32_t state)>& refusal, TaskId& id)
 {
-    TaskId id = 0;
     result_t result = uvo::sOk;
     Update([&](TasksState& s) {
         StandInTask* task = Find(s, taskIdOrName);
-        if (!task)
+        if (!task) {
             result = uvo::errors::eAccessDenied;
-        else if (task->info.state == kStopped || task->info.state == kStopping)
-            result = uvo::errors::eAlreadyDone;
-        else
+            return;
+        }
+        result = refusal(task->info.state);
+        if (UVO_SUCCEEDED(result))
             id = task->info.taskId;
     });
+    return result;
+}
+
+result_t TaskStore::Stop(const string16_t& taskIdOrName)
+{
+    TaskId id = 0;
+    const result_t result = CommandTarget(taskIdOrName, [](std::uint32_t state) -> result_t {
+        return state == kStopped || state == kStopping ? uvo::errors::eAlreadyDone : uvo::sOk;
+    }, id);
     if (UVO_FAILED(result))
         return result;
     BeginCommand(id, kStopping);
@@ -277,16 +287,9 @@ result_t TaskStore::Stop(const string16_t& taskIdOrName)
 result_t TaskStore::Pause(const string16_t& taskIdOrName)
 {
     TaskId id = 0;
-    result_t result = uvo::sOk;
-    Update([&](TasksState& s) {
-        StandInTask* task = Find(s, taskIdOrName);
-        if (!task)
-            result = uvo::errors::eAccessDenied;
-        else if (task->info.state != kStarted)
-            result = uvo::errors::eInvalidState;
-        else
-            id = task->info.taskId;
-    });
+    const result_t result = CommandTarget(taskIdOrName, [](std::uint32_t state) -> result_t {
+        return state != kStarted ? uvo::errors::eInvalidState : uvo::sOk;
+    }, id);
     if (UVO_FAILED(result))
         return result;
     BeginCommand(id, kPausing);
@@ -297,16 +300,9 @@ result_t TaskStore::Pause(const string16_t& taskIdOrName)
 result_t TaskStore::Resume(const string16_t& taskIdOrName)
 {
     TaskId id = 0;
-    result_t result = uvo::sOk;
-    Update([&](TasksState& s) {
-        StandInTask* task = Find(s, taskIdOrName);
-        if (!task)
-            result = uvo::errors::eAccessDenied;
-        else if (task->info.state != kSuspended)
-            result = uvo::errors::eInvalidState;
-        else
-            id = task->info.taskId;
-    });
+    const result_t result = CommandTarget(taskIdOrName, [](std::uint32_t state) -> result_t {
+        return state != kSuspended ? uvo::errors::eInvalidState : uvo::sOk;
+    }, id);
     if (UVO_FAILED(result))
         return result;
     std::uint32_t from = 0;

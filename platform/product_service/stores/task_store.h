@@ -116,6 +116,10 @@ private:
 
     // Under the store's lock.
     static StandInTask* Find(TasksState& state, const uvo::types::string16_t& taskIdOrName);
+    // The id of the task a command acts on; `refusal` gives the error for a state the
+    // command does not apply to, or sOk.
+    result_t CommandTarget(const uvo::types::string16_t& taskIdOrName,
+                           const std::function<result_t(std::uint32_t state)>& refusal, qmx::core::TaskId& id);
     // `always`: the step is not dropped when the task's run is replaced (the events that
     // tell what already happened).
     void Schedule(qmx::core::TaskId task, std::chrono::milliseconds after, std::function<void()> run,
