@@ -2,6 +2,7 @@
 
 #include <gui/backup_manager/qml_types.h>
 #include <gui/common/qml_types.h>
+#include <gui/popups/qml_types.h>
 #include <gui/settings_manager/qml_types.h>
 #include <gui/support/qml_types.h>
 #include <gui/task_manager/qml_types.h>
@@ -30,6 +31,7 @@ void RegisterQmlTypes(const QUrl& fontsUrl)
     RegisterBackupQmlTypes();
     RegisterSettingsQmlTypes();
     RegisterSupportQmlTypes();
+    RegisterPopupsQmlTypes();
     RegisterCommonQmlTypes();
 }
 
