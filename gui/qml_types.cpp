@@ -3,6 +3,7 @@
 #include <gui/backup_manager/qml_types.h>
 #include <gui/common/qml_types.h>
 #include <gui/popups/qml_types.h>
+#include <gui/reports_manager/qml_types.h>
 #include <gui/settings_manager/qml_types.h>
 #include <gui/support/qml_types.h>
 #include <gui/task_manager/qml_types.h>
@@ -29,6 +30,7 @@ void RegisterQmlTypes(const QUrl& fontsUrl)
     // information, popups); the user roles come last.
     RegisterTaskManagerQmlTypes();
     RegisterBackupQmlTypes();
+    RegisterReportsQmlTypes();
     RegisterSettingsQmlTypes();
     RegisterSupportQmlTypes();
     RegisterPopupsQmlTypes();

@@ -6,7 +6,7 @@
 #include <gui/common/entry_guard.h>
 #include <gui/qml_helpers/text_tools.h>
 #include <gui/reports_manager/event_texts.h>
-#include <gui/reports_manager/report_sources.h>
+#include <gui/reports_manager/components_info_model.h>
 #include <gui/task_manager/on_demand_task_list_actions.h>
 #include <gui/vrek_gui.h>
 

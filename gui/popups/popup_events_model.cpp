@@ -3,7 +3,7 @@
 #include <gui/common/entry_guard.h>
 #include <gui/common/role_names.h>
 #include <gui/reports_manager/event_texts.h>
-#include <gui/reports_manager/report_sources.h>
+#include <gui/reports_manager/components_info_model.h>
 #include <gui/vrek_gui.h>
 
 #include <types/enum_registry.h>

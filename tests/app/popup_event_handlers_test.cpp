@@ -3,7 +3,7 @@
 
 #include <gui/popups/popup_events_model.h>
 #include <gui/reports_manager/event_texts.h>
-#include <gui/reports_manager/report_sources.h>
+#include <gui/reports_manager/components_info_model.h>
 
 #include <types/predefined_task_names.h>
 
