@@ -20,3 +20,5 @@ install(FILES ${zolm_font_files} DESTINATION ${zolm_product_dir}/resource)
 install(FILES ${PROJECT_SOURCE_DIR}/platform/product_service/scenarios/demo.json
               ${PROJECT_SOURCE_DIR}/platform/product_service/scenarios/task-states.json
         DESTINATION ${zolm_product_dir}/share/product_service)
+# The cloud network statement, one file per UI language.
+install(FILES ${PROJECT_SOURCE_DIR}/doc/wun_license.en DESTINATION ${zolm_product_dir}/doc)

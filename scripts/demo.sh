@@ -135,3 +135,76 @@ start_service "$(scenario_with_role 4)"
 visit MainWindow 23-main-page-auditor
 click_in_window 277 476
 visit Storage/none-checked 24-storage-auditor
+
+# Settings and support, window coordinates of their controls.
+settings_button="460 476"
+support_button="636 476"
+back_button="24 54"
+wun_switch="77 300"
+shot_screen() { "$PROBE" "$ARTIFACTS/$1.png" 0 0 1280 800 >/dev/null || true; echo "demo: $ARTIFACTS/$1.png"; }
+
+accept_radio="23 426"
+statement_ok="453 507"
+# The disable confirmation: its Yes and Cancel.
+disable_yes="225 209"
+disable_cancel="333 209"
+tracing_link="123 341"
+trace_switch="82 204"
+
+# Settings: the cloud network off, the statement to accept, on, the confirmation to leave.
+stop_service_and_wait
+start_service "$ZOLM_DEMO_SCENARIO"
+visit MainWindow 40-main-page-for-settings
+click_in_window $settings_button
+visit Settings/wun-off 41-settings-wun-off
+click_in_window $wun_switch
+wait_for_page Settings/wun-off/statement 15 42-wun-statement-dialog >/dev/null || fail "the statement dialog did not open"
+shot_screen 42-wun-statement-dialog
+click_in_window $accept_radio
+click_in_window $statement_ok
+visit Settings/wun-extended 43-settings-wun-on
+click_in_window $wun_switch
+wait_for_page Settings/wun-extended/disable 15 44-disable-wun-dialog >/dev/null || fail "the confirmation did not open"
+shot_screen 44-disable-wun-dialog
+click_in_window $disable_yes
+visit Settings/wun-off 45-settings-wun-off-again
+click_in_window $back_button
+sleep 1
+
+# Support and tracing as the Admin: tracing off, then switched on.
+click_in_window $support_button
+visit Support 46-support
+click_in_window $tracing_link
+visit SupportTracing/off 47-tracing-off
+click_in_window $trace_switch
+visit SupportTracing/on 48-tracing-on
+
+# The cloud network locked by a policy; then the pages as the Auditor (settings locked,
+# the settings read refused: no tracing link) and as the User (no settings page).
+stop_service_and_wait
+policy_scenario="$ARTIFACTS/policy-scenario.json"
+sed -E 's/"inForce": *false, *"policyType": *0/"inForce": true, "policyType": 1/' "$ZOLM_DEMO_SCENARIO" >"$policy_scenario"
+start_service "$policy_scenario"
+visit MainWindow 50-main-page-policy
+click_in_window $settings_button
+visit Settings/wun-off-locked 51-settings-locked-by-policy
+click_in_window $back_button
+sleep 1
+click_in_window $support_button
+visit Support/policy 52-support-policy
+stop_service_and_wait
+start_service "$(scenario_with_role 4)"
+visit MainWindow 53-main-page-auditor
+click_in_window $settings_button
+visit Settings/wun-off-locked 54-settings-auditor
+click_in_window $back_button
+sleep 1
+click_in_window $support_button
+visit Support/no-tracing 55-support-auditor
+stop_service_and_wait
+start_service "$(scenario_with_role 2)"
+visit MainWindow 56-main-page-user
+click_in_window $support_button
+visit Support 57-support-user
+click_in_window $tracing_link
+visit SupportTracing/off 58-tracing-user

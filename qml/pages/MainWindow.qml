@@ -16,4 +16,12 @@ MainPageFrame {
         target: page.storageButton
         function onClicked() { stack.push("Storage") }
     }
+    Connections {
+        target: page.settingsButton
+        function onClicked() { stack.pushWithParams("Settings", { showWunEula: false }) }
+    }
+    Connections {
+        target: page.supportButton
+        function onClicked() { stack.push("Support") }
+    }
 }

@@ -125,14 +125,16 @@ TEST_P(TraceLevelSwitch, SendsWhatTheUserChoseAndShowsWhatTheServiceKeeps)
         EXPECT_FALSE(model.settingsChanging());
         const bool attempted = !(t.action == Transition::Pick && t.serviceLevel == 0);
         EXPECT_EQ(changing.count(), attempted ? 2 : 0);
-        if (Changes() != before)   // an applied change is announced by event 23
+        if (Changes() != before) {   // an applied change is announced by event 23
             EXPECT_TRUE(WaitUntil([&] { return model.productTracesTurnedOn() == t.onAfter; }));
+        }
         EXPECT_EQ(model.productTracesTurnedOn(), t.onAfter);
         EXPECT_EQ(model.productTraceLevel(), t.levelAfter);
     });
     EXPECT_EQ(t.sent.empty() ? std::vector<std::string>{} : SentLevels(m_core), t.sent);
-    if (t.sent.empty())
+    if (t.sent.empty()) {
         EXPECT_EQ(Changes(), before);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
