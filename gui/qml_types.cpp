@@ -1,7 +1,10 @@
 #include <gui/qml_types.h>
 
+#include <gui/app_info/qml_types.h>
 #include <gui/backup_manager/qml_types.h>
 #include <gui/common/qml_types.h>
+#include <gui/protection_info/qml_types.h>
+#include <gui/reports_manager/qml_types.h>
 #include <gui/settings_manager/qml_types.h>
 #include <gui/support/qml_types.h>
 #include <gui/task_manager/qml_types.h>
@@ -28,8 +31,11 @@ void RegisterQmlTypes(const QUrl& fontsUrl)
     // information, popups); the user roles come last.
     RegisterTaskManagerQmlTypes();
     RegisterBackupQmlTypes();
+    RegisterReportsQmlTypes();
     RegisterSettingsQmlTypes();
     RegisterSupportQmlTypes();
+    RegisterProtectionInfoQmlTypes();
+    RegisterAppInfoQmlTypes();
     RegisterCommonQmlTypes();
 }
 

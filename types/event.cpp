@@ -1,4 +1,7 @@
 #include <types/event.h>
+#include <types/value_text.h>
+
+#include <uvo/text/cast.h>
 
 #include <algorithm>
 
@@ -15,6 +18,23 @@ result_t Event::GetAdditionalData(types::AdditionalName::Type fieldName, uvo::ty
         if (value.empty())
             return uvo::errors::eNotFound;
         data = std::move(value);
+        return uvo::sOk;
+    } catch (...) {
+        return uvo::errors::eUnspecified;
+    }
+}
+
+result_t Event::GetAdditionalData(types::AdditionalName::Type fieldName, uvo::types::string16_t& text) const noexcept
+{
+    const auto found = std::find_if(additionalFields.begin(), additionalFields.end(),
+                                    [fieldName](const AdditionalField& field) { return field.name == fieldName; });
+    if (found == additionalFields.end() || found->data.empty())
+        return uvo::errors::eNotFound;
+    try {
+        if (const auto* wide = found->data.get_if<uvo::types::variant_kind::String16>())
+            text = *wide;
+        else
+            text = uvo::text::Cast<uvo::types::string16_t>(::VariantToString(found->data));
         return uvo::sOk;
     } catch (...) {
         return uvo::errors::eUnspecified;

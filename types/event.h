@@ -95,6 +95,10 @@ struct Event {
     // 0 when found, 0x8000004C when there is none or it holds the empty value,
     // 0x8000004B when the value cannot be copied. `data` changes only on success.
     result_t GetAdditionalData(types::AdditionalName::Type fieldName, uvo::types::variant_t& data) const noexcept;
+    // The same as text: a UTF-16 value as it is, any other rendered by VariantToString in
+    // the process's multibyte encoding. 0x8000004C when missing or empty, 0x8000004B when
+    // the value cannot be rendered; `text` changes only on success.
+    result_t GetAdditionalData(types::AdditionalName::Type fieldName, uvo::types::string16_t& text) const noexcept;
 };
 
 // A condition on one field value, sent with the subscription; nothing here fills any.

@@ -36,7 +36,6 @@ ServiceCore::ServiceCore(ServiceState state)
       m_roles(std::move(state.roles)),
       m_tasks(std::move(state.tasks))
 {
-    // Live events follow the stored ones.
     m_nextEventId = m_journal.LastId() + 1;
     // Runs end before the core does (Stop), so the raw pointer stays valid for them; their
     // events go to the journal as the product's own do.
@@ -80,8 +79,9 @@ std::uint64_t ServiceCore::PushEvent(qmx::Event event)
     bool wake = false;
     {
         std::lock_guard<std::mutex> lock(m_eventsMutex);
+        // Live events follow the stored ones, whatever a test stored since the start.
         if (event.id == 0)
-            event.id = m_nextEventId;
+            event.id = std::max(m_nextEventId, m_journal.LastId() + 1);
         m_nextEventId = std::max(m_nextEventId, event.id + 1);
         id = event.id;
         if (m_publisherStopping)

@@ -3,6 +3,7 @@
 // infrastructure loader, the state reporter and a root locator with a transport and a
 // tracer. They live on the test's stack; the counts are watched, never used to delete.
 
+#include <uvo/allocator.h>
 #include <app_core/loader/application_loader.h>
 
 #include <recording_tracer.h>
@@ -168,6 +169,9 @@ struct LoaderObjects {
         m_provider.transport = &m_transport;
         m_locator.provider = &m_provider;
         m_locator.tracer = &m_tracer;
+        // As the product's root locator: framework objects (events processors) are made
+        // from its allocator.
+        m_locator.allocator = uvo::ProcessHeapAllocator();
         m_loader.locator = &m_locator;
     }
     LoaderObjects(const LoaderObjects&) = delete;

@@ -264,10 +264,10 @@ struct TaskSource {
 
 // Protection components' tasks, then the scan, update and integrity check tasks.
 constexpr TaskSource kComponents[] = {
-    {13, u"Tressa", u"Tressa-Lock"},          {11, u"FIM", u"File_Integrity_Monitoring"},
+    {13, u"Tressalock", u"Tressa-Lock"},          {11, u"OAFIM", u"File_Integrity_Monitoring"},
     {12, u"Firewall", u"Firewall_Management"}, {14, u"WTP", u"Web_Threat_Protection"},
     {21, u"AppControl", u"Application_Control"}, {15, u"DeviceControl", u"Device_Control"},
-    {16, u"RemovableDrivesScan", u"Removable_Drives_Scan"}, {17, u"NTP", u"Network_Threat_Protection"},
+    {16, u"RDS", u"Removable_Drives_Scan"}, {17, u"NTP", u"Network_Threat_Protection"},
     {20, u"BehaviorDetection", u"Behavior_Detection"}, {1, u"OAS", u"File_Threat_Protection"},
 };
 constexpr TaskSource kScans[] = {

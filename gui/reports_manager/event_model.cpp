@@ -1,0 +1,228 @@
+#include <gui/reports_manager/event_model.h>
+
+#include <gui/common/entry_guard.h>
+#include <gui/common/role_names.h>
+#include <gui/qml_helpers/text_tools.h>
+#include <gui/reports_manager/event_texts.h>
+#include <gui/vrek_gui.h>
+
+#include <types/value_text.h>
+
+#include <uvo/text/cast.h>
+#include <uvo/trace.h>
+
+namespace qmx {
+namespace gui {
+
+namespace {
+
+using qmx::types::AdditionalName;
+namespace kind = uvo::types::variant_kind;
+
+constexpr char kFillDetailsSignature[] =
+    "void qmx::gui::EventModel::FillDetails(const qmx::Event&, qmx::gui::DetailedEventInfo&) const";
+constexpr char kSetIndexSignature[] = "void qmx::gui::EventModel::setCurrentEventIdx(int)";
+constexpr char kRowCountSignature[] = "virtual int qmx::gui::EventModel::rowCount(const QModelIndex&) const";
+constexpr char kDataSignature[] = "virtual QVariant qmx::gui::EventModel::data(const QModelIndex&, int) const";
+constexpr char kRoleNamesSignature[] = "virtual QHash<int, QByteArray> qmx::gui::EventModel::roleNames() const";
+
+const std::string& MinuteFormat()
+{
+    static const std::string format = qtTrId("datetime-format-min").toUtf8().toStdString();
+    return format;
+}
+
+QString SeverityText(std::uint32_t severity)
+{
+    switch (severity) {
+    case 0: return qtTrId("reports-Critical");
+    case 1: return qtTrId("reports-High");
+    case 2: return qtTrId("reports-Medium");
+    case 3: return qtTrId("reports-Low");
+    case 4: return qtTrId("reports-Informational");
+    default: return qtTrId("reports-Error");
+    }
+}
+
+QString Utf8(const uvo::types::string16_t& text)
+{
+    return QString::fromUtf8(uvo::text::ToUtf8<std::string>(text).c_str());
+}
+
+std::uint32_t UInt32Field(const qmx::Event& event, AdditionalName::Type name, bool& found)
+{
+    uvo::types::variant_t value;
+    found = UVO_SUCCEEDED(event.GetAdditionalData(name, value));
+    if (!found)
+        return 0;
+    if (const auto* v = value.get_if<kind::UInt32>())
+        return *v;
+    found = false;
+    return 0;
+}
+
+} // namespace
+
+int RegisterDetailedEventInfoMetaType()
+{
+    static const int id = qRegisterMetaType<DetailedEventInfo>("qmx::gui::DetailedEventInfo");
+    return id;
+}
+
+EventModel::EventModel(QObject* parent) : QAbstractListModel(parent) {}
+
+EventModel::~EventModel() = default;
+
+void EventModel::FillDetails(const qmx::Event& event, DetailedEventInfo& info) const
+{
+    UVO_TRACE(GetTracer(), uvo::trace_level::verbose) << kFillDetailsSignature << " " << event.id;
+    info.eventId = event.id;
+    info.dangerLevel = event.severity;
+    info.date = QString::fromUtf8(
+        qmx::utils::DateToString(static_cast<std::time_t>(event.date), MinuteFormat().c_str()).c_str());
+    GetLocalizedEventType(static_cast<qmx::types::EventName::Type>(event.type), info.name);
+
+    uvo::types::string16_t detectName;
+    if (UVO_SUCCEEDED(event.GetAdditionalData(AdditionalName::DetectName, detectName))) {
+        bool found = false;
+        const std::uint32_t source = UInt32Field(event, AdditionalName::DetectSource, found);
+        QString sourceText;
+        GetLocalizedDetectSource(source, sourceText);
+        info.details = qtTrId("reports-detect name (source)").arg(Utf8(detectName), sourceText);
+    } else {
+        bool found = false;
+        const std::uint32_t change = UInt32Field(event, AdditionalName::FileModificationType, found);
+        if (found)
+            GetLocalizedFileModificationType(change, info.details);
+    }
+
+    for (const AdditionalName::Type name :
+         {AdditionalName::FileName, AdditionalName::ModuleName, AdditionalName::UpdateSource, AdditionalName::Path}) {
+        uvo::types::string16_t text;
+        if (UVO_SUCCEEDED(event.GetAdditionalData(name, text)) && !text.empty()) {
+            const std::string multibyte = uvo::text::Cast<std::string>(text.data(), text.size());
+            info.description = QString::fromUtf8(EscapeControlBytes(multibyte).c_str());
+            break;
+        }
+    }
+
+    uvo::types::variant_t userId;
+    if (event.initiator == 1 && event.initiatorInfo) {
+        info.value = qtTrId("reports-Initiator info")
+                         .arg(Utf8(event.initiatorInfo->userName), QString::number(event.initiatorInfo->userId));
+    } else if (event.initiator == 1 && UVO_SUCCEEDED(event.GetAdditionalData(AdditionalName::AccessUserId, userId))) {
+        uvo::types::string16_t user;
+        event.GetAdditionalData(AdditionalName::AccessUser, user);
+        info.value = qtTrId("reports-Initiator info")
+                         .arg(Utf8(user), QString::fromUtf8(::VariantToString(userId).c_str()));
+    } else {
+        GetLocalizedInitiator(event.initiator, info.value);
+    }
+
+    info.searchString = (info.name + ' ' + info.value + ' ' + info.description + ' ' + info.details).toLower();
+
+    info.rows.clear();
+    info.rows.emplace_back(qtTrId("reports-Event ID:"), QString::number(static_cast<qint64>(event.id)));
+    info.rows.emplace_back(qtTrId("reports-Date:"), info.date);
+    info.rows.emplace_back(qtTrId("reports-Severity:"), SeverityText(event.severity));
+    for (const qmx::AdditionalField& field : event.additionalFields) {
+        QString label;
+        GetLocalizedAdditionalName(static_cast<AdditionalName::Type>(field.name), label);
+        QString value;
+        try {
+            GetLocalizedAdditionalValue(static_cast<AdditionalName::Type>(field.name), field.data, value);
+        } catch (...) {
+            value = QStringLiteral("<CORRUPTED>");
+        }
+        info.rows.emplace_back(std::move(label), std::move(value));
+    }
+}
+
+void EventModel::setCurrentEventIdx(int index)
+{
+    GuardEntry(kSetIndexSignature, [&] {
+        UVO_TRACE(GetTracer(), uvo::trace_level::info) << kSetIndexSignature << " " << index;
+        m_currentEventIdx = index;
+        if (index == -1) {
+            if (m_hasInfo) {
+                m_hasInfo = false;
+                emit hasInfoChanged(false);
+            }
+            return;
+        }
+        SelectEvent(index);
+    });
+}
+
+void EventModel::SelectEvent(int index)
+{
+    bool found = false;
+    beginResetModel();
+    try {
+        found = m_getEventDescription && m_getEventDescription(index, m_eventDescription);
+    } catch (...) {
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+    if (found) {
+        // A title that cannot be made keeps the previous one; the rows are shown anyway.
+        try {
+            const QString date = QString::fromUtf8(
+                qmx::utils::DateToString(static_cast<std::time_t>(m_eventDescription.first.date), MinuteFormat().c_str())
+                    .c_str());
+            const QString title = qtTrId("reports-details title").arg(date, m_eventDescription.second.name);
+            if (title != m_title) {
+                m_title = title;
+                emit titleChanged(m_title);
+            }
+        } catch (...) {
+            uvo::HandleCurrentException(GetTracer(), kSetIndexSignature);
+        }
+    }
+    if (found != m_hasInfo) {
+        m_hasInfo = found;
+        emit hasInfoChanged(found);
+    }
+}
+
+int EventModel::rowCount(const QModelIndex& parent) const
+{
+    UVO_TRACE(GetTracer(), uvo::trace_level::verbose) << kRowCountSignature;
+    // A list: rows have no children.
+    if (parent.isValid())
+        return 0;
+    return static_cast<int>(m_eventDescription.second.rows.size());
+}
+
+QVariant EventModel::data(const QModelIndex& index, int role) const
+{
+    return GuardEntry(kDataSignature, QVariant(), [&]() -> QVariant {
+        UVO_TRACE(GetTracer(), uvo::trace_level::verbose) << kDataSignature;
+        const auto& rows = m_eventDescription.second.rows;
+        if (index.row() < 0 || static_cast<std::size_t>(index.row()) >= rows.size()) {
+            UVO_TRACE(GetTracer(), uvo::trace_level::error) << "Index " << index.row() << " is out of range";
+            return {};
+        }
+        const auto& row = rows[static_cast<std::size_t>(index.row())];
+        switch (role) {
+        case field: return row.first;
+        case description: return row.second;
+        case eventId:
+            return m_currentEventIdx < 0 ? QVariant(qlonglong(-1))
+                                         : QVariant(static_cast<qlonglong>(m_eventDescription.first.id));
+        default:
+            UVO_TRACE(GetTracer(), uvo::trace_level::error) << "Unknown role " << role;
+            return {};
+        }
+    });
+}
+
+QHash<int, QByteArray> EventModel::roleNames() const
+{
+    UVO_TRACE(GetTracer(), uvo::trace_level::verbose) << kRoleNamesSignature;
+    return RoleNamesOf<EventModel>("OneEventRoles");
+}
+
+} // namespace gui
+} // namespace qmx

@@ -1,0 +1,735 @@
+#include <gui/reports_manager/events_list_model.h>
+
+#include <gui/common/entry_guard.h>
+#include <gui/common/role_names.h>
+#include <gui/reports_manager/event_texts.h>
+#include <gui/reports_manager/report_periods.h>
+#include <gui/reports_manager/report_sources.h>
+#include <gui/vrek_gui.h>
+
+#include <uvo/rtl/check.h>
+#include <uvo/rtl/error_handling.h>
+#include <uvo/rtl/exceptions.h>
+#include <uvo/trace.h>
+
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+
+namespace qmx {
+namespace gui {
+
+namespace {
+
+namespace kind = uvo::types::variant_kind;
+using qmx::types::AdditionalName;
+
+constexpr char kSourceFile[] = "gui/reports_manager/events_list_model.cpp";
+constexpr int kNoTaskIdLine = 0;
+
+constexpr char kConstructorSignature[] = "qmx::gui::EventsListModel::EventsListModel(QObject*)";
+constexpr char kDataSignature[] = "virtual QVariant qmx::gui::EventsListModel::data(const QModelIndex&, int) const";
+constexpr char kRoleNamesSignature[] = "virtual QHash<int, QByteArray> qmx::gui::EventsListModel::roleNames() const";
+constexpr char kChangePeriodSignature[] =
+    "void qmx::gui::EventsListModel::changePeriod(int, qmx::gui::EventsListModel::EventPeriod)";
+constexpr char kSetSourceSignature[] = "void qmx::gui::EventsListModel::setEventSource(qulonglong)";
+constexpr char kPeriodNameSignature[] =
+    "QString qmx::gui::EventsListModel::getPeriodName(qmx::gui::EventsListModel::EventPeriod)";
+constexpr char kBatchLoadedSignature[] = "void qmx::gui::EventsListModel::batchLoaded(QVariant)";
+constexpr char kNeedMoreDataSignature[] = "void qmx::gui::EventsListModel::needMoreData()";
+constexpr char kReceivedSignature[] = "void qmx::gui::EventsListModel::processReceivedEvent(const qmx::Event&)";
+constexpr char kSearchSignature[] = "void qmx::gui::EventsListModel::setSearchString(const QString&)";
+constexpr char kOnEventSignature[] = "result_t qmx::gui::EventsListModel::OnEvent(const qmx::Event&)";
+constexpr char kMatchSignature[] = "bool qmx::gui::EventsListModel::MatchCurrentFilters(const qmx::Event&) const";
+constexpr char kByIdxSignature[] =
+    "bool qmx::gui::EventsListModel::GetEventByIdx(int, qmx::gui::EventModel::EventDescriptionType&)";
+constexpr char kLoaderSignature[] = "void qmx::gui::BackgroundEventLoader::loadBatch(QVariant)";
+constexpr char kSubscribeSignature[] = "void qmx::gui::EventsListModel::Subscribe()";
+constexpr char kFilterSignature[] = "void qmx::gui::EventsListModel::AppendFiltered()";
+
+std::int64_t NowTicks()
+{
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count() / 100;
+}
+
+uvo::ITracer* Tracer()
+{
+    return GetTracer();
+}
+
+void RegisterMetaTypes()
+{
+    static const bool registered = [] {
+        qmx::RegisterEventMetaType();
+        RegisterDetailedEventInfoMetaType();
+        qRegisterMetaType<QReportsActions>("qmx::gui::QReportsActions");
+        qRegisterMetaType<QEventList>("qmx::gui::QEventList");
+        return true;
+    }();
+    (void)registered;
+}
+
+} // namespace
+
+// --- the loader --------------------------------------------------------------------------
+
+BackgroundEventLoader::BackgroundEventLoader() : QObject(nullptr) {}
+
+BackgroundEventLoader::~BackgroundEventLoader() = default;
+
+void BackgroundEventLoader::loadBatch(QVariant actions)
+{
+    // Whatever happens, the model hears back, so that its loading state ends.
+    QEventList list;
+    list.events = QSharedPointer<uvo::types::vector_t<qmx::Event>>::create();
+    GuardEntry(kLoaderSignature, [&] {
+        const QReportsActions query = actions.value<QReportsActions>();
+        list.requestId = query.requestId;
+        if (query.actions)
+            query.actions->Query(*list.events);
+    });
+    emit finished(QVariant::fromValue(list));
+}
+
+// --- construction ------------------------------------------------------------------------
+
+EventsListModel::EventsListModel(QObject* parent)
+    : QAbstractListModel(parent),
+      m_periodAnchor(period::kUnsetTime),
+      m_oldestEventTime(period::kUnsetTime),
+      m_rangeFrom(period::kUnsetTime),
+      m_rangeTo(period::kUnsetTime)
+{
+    GuardEntry(kConstructorSignature, [&] {
+        UVO_TRACE(Tracer(), uvo::trace_level::detail) << kConstructorSignature;
+        RegisterMetaTypes();
+        Subscribe();
+
+        m_eventModel = new EventModel(this);
+        m_eventModel->SetDescriptionProvider([this](int row, EventDescriptionType& out) { return GetEventByIdx(row, out); });
+        m_columns = new QStringListModel(this);
+        m_columns->setStringList({QString(), qtTrId("reports-Date"), qtTrId("reports-Type"), qtTrId("reports-Initiator"),
+                                  qtTrId("reports-Details"), qtTrId("reports-Description")});
+
+        ReportsActions oldest;
+        oldest.SetLimitOffset(1, 0);
+        oldest.SetOrder(uvo::types::string16_t(u"EventID ASC"));
+        uvo::types::vector_t<qmx::Event> first;
+        oldest.Query(first);
+        m_oldestEventTime = first.empty() ? NowTicks() : first.front().date * period::kTicksPerSecond;
+
+        // Before the first reload, so that no query can leave without a loader.
+        m_loader = new BackgroundEventLoader();
+        m_loaderThread = new QThread();
+        m_loader->moveToThread(m_loaderThread);
+        connect(m_loader, &BackgroundEventLoader::finished, this, &EventsListModel::batchLoaded, Qt::QueuedConnection);
+        connect(this, &EventsListModel::loadBatch, m_loader, &BackgroundEventLoader::loadBatch, Qt::QueuedConnection);
+        connect(this, &EventsListModel::eventReceived, this, &EventsListModel::processReceivedEvent,
+                Qt::QueuedConnection);
+        m_loaderThread->start(QThread::InheritPriority);
+
+        changePeriod(0, Day);
+    });
+}
+
+EventsListModel::~EventsListModel()
+{
+    m_events.Stop();
+    if (m_loaderThread) {
+        m_loaderThread->quit();
+        m_loaderThread->wait();
+    }
+    QStringListModel* columns = m_columns;
+    m_columns = nullptr;
+    emit columnsChanged(nullptr);
+    delete columns;
+    EventModel* details = m_eventModel;
+    m_eventModel = nullptr;
+    emit eventModelChanged(nullptr);
+    delete details;
+    delete m_loaderThread;
+    delete m_loader;
+}
+
+void EventsListModel::Subscribe()
+{
+    try {
+        const auto& app = VrekGuiApp::GetInstance();
+        if (!app || !m_events.Create(app->GetServiceLocator(), "Subscribe"))
+            return;
+        const uvo::objptr_t<uvo::IServiceLocator> remoteSl = app->GetRemoteServiceLocator();
+        const qmx::EventFilter filter;   // the first list empty, the second the eight fixed types
+        m_events.Subscribe(remoteSl.get(), uvo::types::string16_t(u"EventsListModel"), filter,
+                           [this](const qmx::Event& event) { return OnEvent(event); });
+    } catch (...) {
+        // The model goes on without live events.
+        uvo::HandleCurrentException(Tracer(), kSubscribeSignature);
+    }
+}
+
+// --- sources and requests ----------------------------------------------------------------
+
+void EventsListModel::setEventSource(qulonglong componentId)
+{
+    GuardEntry(kSetSourceSignature, [&] {
+        UVO_TRACE(Tracer(), uvo::trace_level::info) << kSetSourceSignature << " " << componentId;
+        if (componentId > report_sources::kLastSource)
+            return;
+        const report_sources::Source& source = report_sources::kSources[componentId];
+        if (componentId == report_sources::kSystemAudit) {
+            LoadSystemAudit();
+        } else if (source.taskId != 0) {
+            LoadByTaskId(qtTrId(source.titleId), source.taskId);
+        } else {
+            std::vector<uvo::types::string16_t> types;
+            for (const char16_t* type : source.taskTypes)
+                types.emplace_back(type);
+            LoadByTaskTypes(qtTrId(source.titleId), types);
+        }
+    });
+}
+
+void EventsListModel::LoadSystemAudit()
+{
+    SetTitle(qtTrId("reports-System audit"));
+    m_taskId = 0;
+    m_taskTypes.clear();
+    m_eventTypes.assign(std::begin(report_sources::kSystemAuditEventTypes), std::end(report_sources::kSystemAuditEventTypes));
+    ReloadTaskEventList();
+}
+
+void EventsListModel::LoadByTaskId(const QString& title, std::uint64_t taskId)
+{
+    SetTitle(title);
+    m_taskId = taskId;
+    m_taskTypes.clear();
+    m_eventTypes.clear();
+    ReloadTaskEventList();
+}
+
+void EventsListModel::LoadByTaskTypes(const QString& title, const std::vector<uvo::types::string16_t>& taskTypes)
+{
+    SetTitle(title);
+    m_taskId = 0;
+    m_taskTypes = taskTypes;
+    m_eventTypes.clear();
+    ReloadTaskEventList();
+}
+
+void EventsListModel::ReloadTaskEventList()
+{
+    m_hasMoreEvents = true;
+    SetHasMoreData(true);
+    ++m_requestId;
+    m_lastEventId = 0;
+    m_highestQueriedId = 0;
+    m_queueLiveEvents = true;
+    m_pendingEvents.clear();
+    // A query of an earlier request no longer counts as this request's loading.
+    m_outstandingRequestId = 0;
+    m_isLoadingMore.store(false);
+    beginResetModel();
+    m_batches.clear();
+    m_rowStarts.assign(1, 0);
+    endResetModel();
+    SetDataLoading(false);
+    LoadTaskEventList();
+}
+
+void EventsListModel::LoadTaskEventList()
+{
+    if (!m_hasMoreEvents) {
+        UVO_TRACE(Tracer(), uvo::trace_level::detail) << "Nothing is no more event, do not re-query product";
+        return;
+    }
+    auto actions = QSharedPointer<ReportsActions>::create();
+    if (!CreateQueryObject(*actions)) {
+        UVO_TRACE(Tracer(), uvo::trace_level::detail) << "Nothing is selected, do not re-query product";
+        // No batch will come to end the queueing: a live event with no source matches nothing.
+        m_queueLiveEvents = false;
+        m_pendingEvents.clear();
+        return;
+    }
+    m_outstandingRequestId = m_requestId;
+    SetDataLoading(true);
+    emit loadBatch(QVariant::fromValue(QReportsActions{actions, m_requestId}));
+}
+
+bool EventsListModel::CreateQueryObject(ReportsActions& actions) const
+{
+    if (m_taskId == 0 && m_taskTypes.empty() && m_eventTypes.empty()) {
+        UVO_TRACE(Tracer(), uvo::trace_level::detail) << "Nothing is selected, cannot create query object";
+        return false;
+    }
+    actions.Reset();
+    if (m_lastEventId > 0) {
+        UVO_TRACE(Tracer(), uvo::trace_level::detail) << "Adding LastEventId filter: " << m_lastEventId;
+        actions.AddEventIDFilter(m_lastEventId, uvo::types::string16_t(qmx::query::kLess));
+    }
+    if (m_isRangeSet) {
+        const std::int64_t from = m_rangeFrom / period::kTicksPerSecond;
+        const std::int64_t to = m_rangeTo / period::kTicksPerSecond;
+        UVO_TRACE(Tracer(), uvo::trace_level::detail) << "Adding select range filter: [" << from << " - " << to << "]";
+        actions.AddDateRangeFilter(from, to);
+    }
+    if (m_taskId != 0) {
+        UVO_TRACE(Tracer(), uvo::trace_level::detail) << "Adding TaskId filter: " << m_taskId;
+        actions.AddTaskIDFilter(m_taskId);
+    }
+    for (const auto& type : m_taskTypes) {
+        UVO_TRACE(Tracer(), uvo::trace_level::detail) << "Adding TaskType filter: " << uvo::text::ToUtf8<std::string>(type);
+        actions.AddTaskTypeFilter(type);
+    }
+    for (const std::uint32_t type : m_eventTypes) {
+        UVO_TRACE(Tracer(), uvo::trace_level::detail) << "Adding EventType filter: " << type;
+        actions.AddEventTypeFilter(type);
+    }
+    UVO_TRACE(Tracer(), uvo::trace_level::detail) << "Adding Limit Offset clause: " << "100" << ", " << "0";
+    actions.SetLimitOffset(static_cast<std::uint32_t>(kPageSize), 0);
+    return true;
+}
+
+void EventsListModel::needMoreData()
+{
+    GuardEntry(kNeedMoreDataSignature, [&] {
+        UVO_TRACE(Tracer(), uvo::trace_level::detail)
+            << kNeedMoreDataSignature << " loading more: " << m_isLoadingMore.load() << ", has more events:" << m_hasMoreEvents;
+        // One query of a request at a time: a second one would ask for the same page.
+        if (!m_hasMoreEvents || m_isLoadingMore.load() || IsQueryOutstanding())
+            return;
+        m_isLoadingMore.store(true);
+        LoadTaskEventList();
+        if (!IsQueryOutstanding())
+            m_isLoadingMore.store(false);
+    });
+}
+
+// --- batches -----------------------------------------------------------------------------
+
+void EventsListModel::batchLoaded(QVariant eventList)
+{
+    GuardEntry(kBatchLoadedSignature, [&] {
+        QEventList list;
+        if (eventList.canConvert<QEventList>())
+            list = eventList.value<QEventList>();
+        if (list.requestId == 0 || list.requestId != m_requestId) {
+            UVO_TRACE(Tracer(), uvo::trace_level::info) << "Ignoring result of previous batch";
+            return;
+        }
+        // The current request's query has answered: its loading state ends whatever follows.
+        m_outstandingRequestId = 0;
+        const auto endLoading = qScopeGuard([this] {
+            m_isLoadingMore.store(false);
+            SetDataLoading(false);
+        });
+        Batch none;
+        Batch& events = list.events ? *list.events : none;
+        if (events.empty()) {
+            UVO_TRACE(Tracer(), uvo::trace_level::info) << "Got empty batch, no more events expected";
+            m_hasMoreEvents = false;
+            SetHasMoreData(false);
+        } else {
+            AcceptBatch(events);
+        }
+        if (m_queueLiveEvents)
+            MergePendingEvents();
+    });
+}
+
+void EventsListModel::AcceptBatch(Batch& events)
+{
+    m_lastEventId = events.back().id;
+    for (const qmx::Event& e : events)
+        m_highestQueriedId = std::max(m_highestQueriedId, e.id);
+    const bool more = events.size() == kPageSize;
+    m_hasMoreEvents = more;
+    SetHasMoreData(more);
+    if (!m_searchString.isEmpty()) {
+        AppendFiltered(events);
+        return;
+    }
+    const int first = rowCount();
+    const int n = static_cast<int>(events.size());
+    beginInsertRows(QModelIndex(), first, first + n - 1);
+    UVO_TRACE(Tracer(), uvo::trace_level::detail) << "Adding " << n << " events, " << "last eventID: " << m_lastEventId
+                                                   << ", expecting more events: " << (more ? 1 : 0);
+    m_batches.push_back(std::move(events));
+    m_rowStarts.push_back(first + n);
+    endInsertRows();
+}
+
+void EventsListModel::AppendFiltered(Batch& events)
+{
+    const std::string search = m_searchString.toUtf8().toStdString();
+    Batch matched;
+    std::vector<EventDescriptionType> texts;
+    for (qmx::Event& e : events) {
+        EventDescriptionType pair;
+        const auto cached = m_cacheMap.find(e.id);
+        if (cached != m_cacheMap.end()) {
+            pair = cached->second.pair;
+        } else {
+            pair.first = e;
+            try {
+                m_eventModel->FillDetails(e, pair.second);
+            } catch (...) {
+                // An event whose texts cannot be made cannot match: it is left out.
+                uvo::HandleCurrentException(Tracer(), kFilterSignature);
+                continue;
+            }
+        }
+        if (!pair.second.searchString.contains(m_searchString))
+            continue;
+        texts.push_back(std::move(pair));
+        matched.push_back(std::move(e));
+    }
+    if (matched.empty()) {
+        UVO_TRACE(Tracer(), uvo::trace_level::detail) << "Skipping all event batch filtered by search string: " << search;
+        return;
+    }
+    const int first = rowCount();
+    const int k = static_cast<int>(matched.size());
+    beginInsertRows(QModelIndex(), first, first + k - 1);
+    UVO_TRACE(Tracer(), uvo::trace_level::detail)
+        << "Adding " << k << "events, " << " filtered by search string '" << search << "', last eventID: " << m_lastEventId
+        << ", expecting more events: " << (m_hasMoreEvents ? 1 : 0);
+    for (const auto& pair : texts)
+        CachePut(pair.first.id, pair);
+    m_batches.push_back(std::move(matched));
+    m_rowStarts.push_back(first + k);
+    endInsertRows();
+}
+
+void EventsListModel::MergePendingEvents()
+{
+    UVO_TRACE(Tracer(), uvo::trace_level::detail) << "There are pending events in queue: " << m_pendingEvents.size();
+    Batch collected;
+    for (const qmx::Event& e : m_pendingEvents) {
+        bool matches = false;
+        try {
+            matches = e.id > m_highestQueriedId && MatchCurrentFilters(e);
+        } catch (...) {
+            uvo::HandleCurrentException(Tracer(), kMatchSignature);
+        }
+        if (matches)
+            collected.push_back(e);
+    }
+    UVO_TRACE(Tracer(), uvo::trace_level::detail) << "Adding " << collected.size() << " pending events.";
+    if (!collected.empty()) {
+        beginInsertRows(QModelIndex(), 0, static_cast<int>(collected.size()) - 1);
+        PushFront(std::move(collected));
+        endInsertRows();
+    }
+    m_pendingEvents.clear();
+    m_queueLiveEvents = false;
+}
+
+void EventsListModel::PushFront(Batch batch)
+{
+    m_batches.push_front(std::move(batch));
+    RebuildRowStarts();
+}
+
+void EventsListModel::RebuildRowStarts()
+{
+    m_rowStarts.assign(1, 0);
+    m_rowStarts.reserve(m_batches.size() + 1);
+    for (const Batch& batch : m_batches)
+        m_rowStarts.push_back(m_rowStarts.back() + static_cast<int>(batch.size()));
+}
+
+int EventsListModel::rowCount(const QModelIndex& parent) const
+{
+    // A list: rows have no children.
+    return parent.isValid() ? 0 : m_rowStarts.back();
+}
+
+const qmx::Event& EventsListModel::EventAt(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        throw std::out_of_range("Invalid eventID - it is out of range");
+    const auto after = std::upper_bound(m_rowStarts.begin(), m_rowStarts.end(), row);
+    const std::size_t batch = static_cast<std::size_t>(after - m_rowStarts.begin()) - 1;
+    return m_batches[batch][static_cast<std::size_t>(row - m_rowStarts[batch])];
+}
+
+QVariant EventsListModel::data(const QModelIndex& index, int role) const
+{
+    return GuardEntry(kDataSignature, QVariant(), [&]() -> QVariant {
+        UVO_TRACE(Tracer(), uvo::trace_level::verbose) << kDataSignature;
+        if (role != event) {
+            UVO_TRACE(Tracer(), uvo::trace_level::error) << "Invalid role: " << role;
+            return {};
+        }
+        EventDescriptionType pair;
+        const_cast<EventsListModel*>(this)->GetEventDescription(EventAt(index.row()), pair);
+        return QVariant::fromValue(pair.second);
+    });
+}
+
+QHash<int, QByteArray> EventsListModel::roleNames() const
+{
+    UVO_TRACE(Tracer(), uvo::trace_level::verbose) << kRoleNamesSignature;
+    return RoleNamesOf<EventsListModel>("EventRoles");
+}
+
+// --- live events -------------------------------------------------------------------------
+
+result_t EventsListModel::OnEvent(const qmx::Event& e)
+{
+    UVO_TRACE(Tracer(), uvo::trace_level::detail) << kOnEventSignature << " " << e.id;
+    emit eventReceived(e);
+    return uvo::sOk;
+}
+
+void EventsListModel::processReceivedEvent(qmx::Event e)
+{
+    UVO_TRACE(Tracer(), uvo::trace_level::detail) << kReceivedSignature << " " << e.id;
+    try {
+        if (m_queueLiveEvents) {
+            UVO_TRACE(Tracer(), uvo::trace_level::detail) << "Event received, but putted in queue.";
+            m_pendingEvents.push_front(std::move(e));
+            return;
+        }
+        if (e.id <= m_highestQueriedId) {
+            UVO_TRACE(Tracer(), uvo::trace_level::detail) << "Event received, already listed";
+            return;
+        }
+        if (!MatchCurrentFilters(e)) {
+            UVO_TRACE(Tracer(), uvo::trace_level::detail) << "Event received, won`t accepted";
+            return;
+        }
+        InsertLive(e);
+    } catch (...) {
+        UVO_TRACE(Tracer(), uvo::trace_level::detail) << kReceivedSignature << ": unknown exception is catched";
+    }
+}
+
+void EventsListModel::InsertLive(const qmx::Event& e)
+{
+    beginInsertRows(QModelIndex(), 0, 0);
+    const auto endInsert = qScopeGuard([this] { endInsertRows(); });
+    if (m_batches.empty() || m_batches.front().size() > kPageSize - 1) {
+        UVO_TRACE(Tracer(), uvo::trace_level::detail) << "Adding new event list to the front";
+        Batch batch;
+        batch.reserve(kPageSize);
+        batch.push_back(e);
+        PushFront(std::move(batch));
+    } else {
+        UVO_TRACE(Tracer(), uvo::trace_level::detail) << "Adding new event to existing event list";
+        Batch& front = m_batches.front();
+        front.push_back(e);
+        std::rotate(front.begin(), front.end() - 1, front.end());
+        for (std::size_t i = 1; i < m_rowStarts.size(); ++i)
+            ++m_rowStarts[i];
+    }
+}
+
+bool EventsListModel::MatchCurrentFilters(const qmx::Event& e) const
+{
+    UVO_TRACE(Tracer(), uvo::trace_level::detail) << kMatchSignature;
+    if (m_periodType != All && m_rangeTo < NowTicks())
+        return false;
+    if (!m_searchString.isEmpty()) {
+        DetailedEventInfo info;
+        m_eventModel->FillDetails(e, info);
+        if (!info.searchString.contains(m_searchString))
+            return false;
+    }
+    if (m_taskId != 0) {
+        const auto field = std::find_if(e.additionalFields.begin(), e.additionalFields.end(),
+                                        [](const qmx::AdditionalField& f) { return f.name == AdditionalName::TaskId; });
+        if (field == e.additionalFields.end() || field->data.empty())
+            throw uvo::CheckResultFailedException(kSourceFile, kNoTaskIdLine, uvo::detail::kExpressionFailed,
+                                                  uvo::errors::eNotFound)
+                << "There is no TaskId field in task event!";
+        std::uint64_t taskId = 0;
+        if (const auto* wide = field->data.get_if<kind::UInt64>())
+            taskId = *wide;
+        else if (const auto* narrow = field->data.get_if<kind::UInt32>())
+            taskId = *narrow;
+        if (taskId == m_taskId)
+            return true;
+    }
+    const auto type = std::find_if(e.additionalFields.begin(), e.additionalFields.end(),
+                                   [](const qmx::AdditionalField& f) { return f.name == AdditionalName::TaskType; });
+    if (type != e.additionalFields.end()) {
+        if (const auto* text = type->data.get_if<kind::String16>())
+            for (const auto& wanted : m_taskTypes)
+                if (wanted == *text)
+                    return true;
+    }
+    return std::find(m_eventTypes.begin(), m_eventTypes.end(), e.type) != m_eventTypes.end();
+}
+
+// --- search and the details cache --------------------------------------------------------
+
+void EventsListModel::setSearchString(const QString& text)
+{
+    GuardEntry(kSearchSignature, [&] {
+        UVO_TRACE(Tracer(), uvo::trace_level::info) << kSearchSignature << " " << text.toUtf8().constData();
+        const QString lower = text.toLower();
+        if (lower == m_searchString)
+            return;
+        m_searchString = lower;
+        UVO_TRACE(Tracer(), uvo::trace_level::detail) << "Search string changed.";
+        emit searchStringChanged(m_searchString);
+        ReloadTaskEventList();
+    });
+}
+
+bool EventsListModel::GetEventByIdx(int row, EventDescriptionType& out)
+{
+    UVO_TRACE(Tracer(), uvo::trace_level::verbose) << kByIdxSignature << " " << row;
+    try {
+        GetEventDescription(EventAt(row), out);
+        return true;
+    } catch (...) {
+        out = EventDescriptionType();
+        return false;
+    }
+}
+
+void EventsListModel::GetEventDescription(const qmx::Event& e, EventDescriptionType& out)
+{
+    const auto hit = m_cacheMap.find(e.id);
+    if (hit != m_cacheMap.end()) {
+        m_cacheOrder.splice(m_cacheOrder.end(), m_cacheOrder, hit->second.position);
+        out = hit->second.pair;
+        UVO_TRACE(Tracer(), uvo::trace_level::verbose) << "Cache hit.";
+        return;
+    }
+    out.first = e;
+    out.second = DetailedEventInfo();
+    m_eventModel->FillDetails(e, out.second);
+    CachePut(e.id, out);
+}
+
+void EventsListModel::CachePut(qmx::Event::IdType id, const EventDescriptionType& pair)
+{
+    const auto hit = m_cacheMap.find(id);
+    if (hit == m_cacheMap.end()) {
+        CacheInsert(id, pair);
+        return;
+    }
+    hit->second.pair = pair;
+    m_cacheOrder.splice(m_cacheOrder.end(), m_cacheOrder, hit->second.position);
+}
+
+void EventsListModel::CacheInsert(qmx::Event::IdType id, const EventDescriptionType& pair)
+{
+    // A failure only costs building the texts again.
+    try {
+        if (m_cacheMap.size() > kCacheCapacity - 1) {
+            m_cacheMap.erase(m_cacheOrder.front());
+            m_cacheOrder.pop_front();
+        }
+        m_cacheOrder.push_back(id);
+        try {
+            m_cacheMap.emplace(id, CacheEntry{pair, std::prev(m_cacheOrder.end())});
+        } catch (...) {
+            m_cacheOrder.pop_back();
+            throw;
+        }
+    } catch (...) {
+    }
+}
+
+// --- periods -----------------------------------------------------------------------------
+
+void EventsListModel::changePeriod(int position, EventPeriod newPeriod)
+{
+    GuardEntry(kChangePeriodSignature, [&] {
+        UVO_TRACE(Tracer(), uvo::trace_level::info) << kChangePeriodSignature << " " << position << " " << newPeriod;
+        if (newPeriod != m_periodType) {
+            m_periodType = newPeriod;
+            m_periodAnchor = NowTicks();
+        }
+        try {
+            m_periodAnchor = period::Step(static_cast<period::Type>(m_periodType), m_periodAnchor, position);
+            UpdatePeriodRange();
+        } catch (...) {
+            // The list is reloaded with the bounds it has.
+            uvo::HandleCurrentException(Tracer(), kChangePeriodSignature);
+        }
+        ReloadTaskEventList();
+    });
+}
+
+void EventsListModel::UpdatePeriodRange()
+{
+    const period::Range range = period::Compute(static_cast<period::Type>(m_periodType), m_periodAnchor, NowTicks(),
+                                                m_oldestEventTime, GetFirstWeekDay());
+    m_isRangeSet = range.isRangeSet;
+    if (range.isRangeSet) {
+        m_rangeFrom = range.from;
+        m_rangeTo = range.to;
+    }
+    SetCanBePeriodDecreased(range.canBeDecreased);
+    SetCanBePeriodIncreased(range.canBeIncreased);
+    if (range.textFailed) {
+        UVO_TRACE(Tracer(), uvo::trace_level::error) << "Cannot make the period's date texts";
+    }
+    setPeriod(range.text);
+}
+
+QString EventsListModel::getPeriodName(EventPeriod type)
+{
+    return GuardEntry(kPeriodNameSignature, QString(), [&] { return period::PeriodName(type); });
+}
+
+// --- published members -------------------------------------------------------------------
+
+void EventsListModel::SetTitle(const QString& title)
+{
+    if (title == m_title)
+        return;
+    m_title = title;
+    emit titleChanged(m_title);
+}
+
+void EventsListModel::setPeriod(const QString& text)
+{
+    if (text == m_period)
+        return;
+    m_period = text;
+    emit periodChanged(m_period);
+}
+
+void EventsListModel::SetDataLoading(bool value)
+{
+    if (value == m_isDataLoading)
+        return;
+    m_isDataLoading = value;
+    emit isDataLoadingChanged(value);
+}
+
+void EventsListModel::SetHasMoreData(bool value)
+{
+    if (value == m_hasMoreData)
+        return;
+    m_hasMoreData = value;
+    emit hasMoreDataChanged(value);
+}
+
+void EventsListModel::SetCanBePeriodIncreased(bool value)
+{
+    if (value == m_canBePeriodIncreased)
+        return;
+    m_canBePeriodIncreased = value;
+    emit canBePeriodIncreasedChanged(value);
+}
+
+void EventsListModel::SetCanBePeriodDecreased(bool value)
+{
+    if (value == m_canBePeriodDecreased)
+        return;
+    m_canBePeriodDecreased = value;
+    emit canBePeriodDecreasedChanged(value);
+}
+
+} // namespace gui
+} // namespace qmx
