@@ -9,10 +9,12 @@ deps:
 	bash scripts/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DZOLM_FUZZ_BUILD_JOBS=$(JOBS) $(CMAKE_FLAGS)
 
+# The fuzz targets' short runs are tests; their clang build comes after the rest.
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cmake --build $(BUILD_DIR) --target zolm_fuzz_targets
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)

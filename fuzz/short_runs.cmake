@@ -6,8 +6,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/targets.cmake)
 find_program(ZOLM_CLANG clang REQUIRED)
 find_program(ZOLM_CLANGXX clang++ REQUIRED)
 set(ZOLM_FUZZ_SHORT_SECONDS 3 CACHE STRING "Seconds of new inputs in each fuzz target's test")
-# The outer build runs its own jobs beside this one.
-set(ZOLM_FUZZ_BUILD_JOBS 2 CACHE STRING "Parallel jobs of the fuzz targets' build")
+# Built after the rest (`make build` asks for it), so that its jobs do not add to the
+# outer build's.
+set(ZOLM_FUZZ_BUILD_JOBS 4 CACHE STRING "Parallel jobs of the fuzz targets' build")
 set(zolm_fuzz_dir ${CMAKE_BINARY_DIR}/fuzz-build)
 ExternalProject_Add(zolm_fuzz_targets
   SOURCE_DIR ${PROJECT_SOURCE_DIR}
@@ -19,7 +20,7 @@ ExternalProject_Add(zolm_fuzz_targets
   BUILD_COMMAND ${CMAKE_COMMAND} --build ${zolm_fuzz_dir} --target zolm_fuzz_all -j ${ZOLM_FUZZ_BUILD_JOBS}
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON
-  EXCLUDE_FROM_ALL OFF)
+  EXCLUDE_FROM_ALL ON)
 foreach(name ${ZOLM_FUZZ_TARGETS})
   add_test(NAME fuzz_short.${name}
            COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/fuzz-short.sh ${zolm_fuzz_dir}/fuzz/${name}
