@@ -235,3 +235,21 @@ tour warning 2 user
 tour critical 2 user
 tour warning 4 auditor
 tour critical 4 auditor
+
+# The reports: the statistics (counters above 2^32), the system audit's journal of today,
+# and in a larger window the month's journal with its search box, table and details.
+stop_service_and_wait
+start_service "$ZOLM_DEMO_SCENARIO"
+visit MainWindow 76-main-page-for-reports
+click_in_window 95 508
+visit Reports/statistics 77-reports-statistics
+click_in_window 60 126
+visit Reports/events 78-reports-system-audit
+read -r reports_window _ _ _ _ <<<"$(main_window)"
+xdotool windowsize "$reports_window" 940 800
+sleep 0.5
+click_in_window 304 134
+sleep 0.5
+click_in_window 304 230
+sleep 1.5
+visit Reports/events 79-reports-month
