@@ -1,7 +1,9 @@
 #include <gui/qml_types.h>
 
+#include <gui/app_info/qml_types.h>
 #include <gui/backup_manager/qml_types.h>
 #include <gui/common/qml_types.h>
+#include <gui/protection_info/qml_types.h>
 #include <gui/reports_manager/qml_types.h>
 #include <gui/settings_manager/qml_types.h>
 #include <gui/support/qml_types.h>
@@ -32,6 +34,8 @@ void RegisterQmlTypes(const QUrl& fontsUrl)
     RegisterReportsQmlTypes();
     RegisterSettingsQmlTypes();
     RegisterSupportQmlTypes();
+    RegisterProtectionInfoQmlTypes();
+    RegisterAppInfoQmlTypes();
     RegisterCommonQmlTypes();
 }
 

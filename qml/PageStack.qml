@@ -89,6 +89,7 @@ Item {
 
     StackView {
         id: stackView
+        objectName: "stackView"
         anchors.fill: parent
 
         readonly property int direction: mirrored ? -1 : 1

@@ -5,8 +5,10 @@
 #   demo.sh [BUILD_DIR]
 #
 # With a display (DISPLAY set and answering) the program runs there until it is told to
-# quit (tray menu Exit, or Ctrl-C here). Without one it runs under Xvfb, saves screenshots
-# of the pages it visits into BUILD_DIR/demo/ and stops.
+# quit (tray menu Exit, or Ctrl-C here); DEMO_STATE=warning or DEMO_STATE=critical starts
+# the service in that protection state instead of "ok". Without a display it runs under
+# Xvfb, saves screenshots of the pages it visits (each protection state, each role) into
+# BUILD_DIR/demo/ and stops.
 set -euo pipefail
 root=$(dirname "$(dirname "$(realpath "$0")")")
 
@@ -31,7 +33,7 @@ source "$root/tests/e2e/lib.sh"
 trap stop_started EXIT
 
 if [ -n "${DISPLAY:-}" ] && xwininfo -root >/dev/null 2>&1; then
-  start_service "$ZOLM_DEMO_SCENARIO"
+  start_service "$(scenario_in_state "${DEMO_STATE:-ok}")"
   echo "demo: zolm-gui runs on $DISPLAY; quit it from the tray menu or press Ctrl-C"
   trap 'kill "$gui_pid" 2>/dev/null || true' INT TERM
   start_gui
@@ -53,14 +55,14 @@ visit() {
   fi
 }
 
-visit MainWindow 01-main-page
+visit MainWindow/OK 01-main-page
 stop_service
 visit NoConnection/unavailable 02-service-stopped
 start_service "$(scenario_with_role 0)"
 visit NoConnection/no-access 03-no-access
 stop_service
 start_service "$ZOLM_DEMO_SCENARIO"
-visit MainWindow 04-main-page-again
+visit MainWindow/OK 04-main-page-again
 
 # The task pages: the scan tasks of the demo, a scan started from its row through Starting
 # and its progress to its result, the update task with its details.
@@ -87,7 +89,7 @@ visit UpdateTasks 11-update-details
 
 # A custom scan started elsewhere comes in at the top of the scan tasks, runs, and stays as
 # its statistics once the service has removed its task.
-stop_service
+stop_service_and_wait
 start_service "$(scenario_with_custom_scan 6000)"
 visit MainWindow 12-main-page-before-custom-scan
 click_in_window $((ww / 4)) $((wh * 7 / 10))
@@ -100,7 +102,7 @@ click_in_window 24 54
 
 # One scan task in each state, as an administrator and as an auditor (no start or stop).
 for role in 1 4; do
-  stop_service
+  stop_service_and_wait
   start_service "$(task_states_with_role $role)"
   visit MainWindow "16-main-page-role-$role"
   click_in_window $((ww / 4)) $((wh * 7 / 10))
@@ -119,7 +121,7 @@ done
 stop_service_and_wait
 start_service "$ZOLM_DEMO_SCENARIO"
 visit MainWindow 19-main-page-for-storage
-click_in_window 277 476
+click_in_window 277 508
 visit Storage/none-checked 20-storage-list
 click_in_window 27 150
 click_in_window 27 500
@@ -133,12 +135,12 @@ visit Storage/empty 22-storage-empty
 stop_service_and_wait
 start_service "$(scenario_with_role 4)"
 visit MainWindow 23-main-page-auditor
-click_in_window 277 476
+click_in_window 277 508
 visit Storage/none-checked 24-storage-auditor
 
 # Settings and support, window coordinates of their controls.
-settings_button="460 476"
-support_button="636 476"
+settings_button="460 508"
+support_button="636 508"
 back_button="24 54"
 wun_switch="77 300"
 shot_screen() { "$PROBE" "$ARTIFACTS/$1.png" 0 0 1280 800 >/dev/null || true; echo "demo: $ARTIFACTS/$1.png"; }
@@ -208,3 +210,46 @@ click_in_window $support_button
 visit Support 57-support-user
 click_in_window $tracing_link
 visit SupportTracing/off 58-tracing-user
+
+# The status panel and the protection issues in each protection state, and per role: the
+# main page's panel is clicked open.
+shot=60
+tour() {
+  local state=$1 role=$2 who=$3 level issues
+  case "$state" in ok) level=OK ;; warning) level=Warning ;; critical) level=Critical ;; esac
+  [ "$state" = ok ] && issues=no-issues || issues=issues
+  # The old main page must go first, or its last line would pass for the new one.
+  stop_service_and_wait
+  start_service "$(scenario_in_state "$state" "$role")"
+  visit "MainWindow/$level" "$(printf %02d $shot)-main-page-$state-$who"
+  shot=$((shot + 1))
+  click_in_window 367 200
+  visit "ProtectionState/$issues" "$(printf %02d $shot)-protection-issues-$state-$who"
+  shot=$((shot + 1))
+}
+tour ok 1 admin
+tour warning 1 admin
+tour critical 1 admin
+tour ok 2 user
+tour warning 2 user
+tour critical 2 user
+tour warning 4 auditor
+tour critical 4 auditor
+
+# The reports: the statistics (counters above 2^32), the system audit's journal of today,
+# and in a larger window the month's journal with its search box, table and details.
+stop_service_and_wait
+start_service "$ZOLM_DEMO_SCENARIO"
+visit MainWindow 76-main-page-for-reports
+click_in_window 95 508
+visit Reports/statistics 77-reports-statistics
+click_in_window 60 126
+visit Reports/events 78-reports-system-audit
+read -r reports_window _ _ _ _ <<<"$(main_window)"
+xdotool windowsize "$reports_window" 940 800
+sleep 0.5
+click_in_window 304 134
+sleep 0.5
+click_in_window 304 230
+sleep 1.5
+visit Reports/events 79-reports-month

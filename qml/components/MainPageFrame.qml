@@ -4,7 +4,8 @@ import "CommonProperties.js" as CommonProperties
 
 // The layout of the main page, which the no-connection page shows greyed out: the status
 // panel at the top, the scan and update tabs and the four page buttons at the bottom, the
-// footer. Children of a frame go into the status panel, above its pictures.
+// footer (the no-connection page's only). Children of a frame go into the status panel,
+// above its pictures; `panelBackground` holds pictures of the frame's user below them.
 Page {
     id: frame
 
@@ -14,8 +15,24 @@ Page {
     property bool managementEnabled: true
     property string panelPicture: "infotab.svg"
     property string statusPicture: "status-ok.svg"
+    property bool showFooter: true
+    property bool scanEnabled: true
+    property bool updateEnabled: true
+    property string scanInfo: ""
+    property string scanError: ""
+    property string updateInfo: ""
+    property string updateError: ""
+
+    signal panelClicked()
+    signal scanClicked()
+    signal updateClicked()
+    signal reportsClicked()
+    signal storageClicked()
+    signal settingsClicked()
+    signal supportClicked()
 
     default property alias panelContent: statusPanel.data
+    property alias panelBackground: panelBackground.data
     readonly property alias statusPanel: statusPanel
     readonly property alias panelArea: panelArea
     readonly property alias scanTab: scanTab
@@ -34,8 +51,13 @@ Page {
 
         Behavior on opacity { NumberAnimation { duration: 150 } }
 
+        Item {
+            id: panelBackground
+            anchors.fill: parent
+        }
         Image {
             anchors.fill: parent
+            visible: frame.panelPicture !== ""
             source: frame.panelPicture
         }
         Image {
@@ -48,6 +70,7 @@ Page {
             anchors.fill: parent
             hoverEnabled: true
             cursorShape: frame.interactive ? Qt.PointingHandCursor : Qt.ArrowCursor
+            onClicked: if (frame.interactive) frame.panelClicked()
         }
     }
 
@@ -68,20 +91,24 @@ Page {
             objectName: "scanTab"
             anchors.left: parent.left
             anchors.top: parent.top
-            enabled: frame.interactive
+            enabled: frame.interactive && frame.scanEnabled
             title: qsTrId("info tab-Scan")
             imageSource: "protection-rest.svg"
-            infoText: ""
+            infoText: frame.scanInfo
+            errorText: frame.scanError
+            onClicked: function () { frame.scanClicked() }
         }
         ZQInfoTab {
             id: updateTab
             objectName: "updateTab"
             anchors.right: parent.right
             anchors.top: parent.top
-            enabled: frame.interactive
+            enabled: frame.interactive && frame.updateEnabled
             title: qsTrId("info tab-Update")
             imageSource: "update-rest.svg"
-            infoText: ""
+            infoText: frame.updateInfo
+            errorText: frame.updateError
+            onClicked: function () { frame.updateClicked() }
         }
         ZQButton {
             id: reportsButton
@@ -95,6 +122,7 @@ Page {
             image: "reports-normal.svg"
             imageHover: frame.interactive ? "reports-hover.svg" : image
             imagePressed: frame.interactive ? "reports-pressed.svg" : image
+            onClicked: frame.reportsClicked()
         }
         ZQButton {
             id: storageButton
@@ -108,6 +136,7 @@ Page {
             image: "storage-normal.svg"
             imageHover: frame.interactive ? "storage-hover.svg" : image
             imagePressed: frame.interactive ? "storage-pressed.svg" : image
+            onClicked: frame.storageClicked()
         }
         ZQButton {
             id: settingsButton
@@ -121,6 +150,7 @@ Page {
             image: "settings-normal.svg"
             imageHover: frame.interactive ? "settings-hover.svg" : image
             imagePressed: frame.interactive ? "settings-pressed.svg" : image
+            onClicked: frame.settingsClicked()
         }
         ZQButton {
             id: supportButton
@@ -134,11 +164,13 @@ Page {
             image: "support-normal.svg"
             imageHover: frame.interactive ? "support-hover.svg" : image
             imagePressed: frame.interactive ? "support-pressed.svg" : image
+            onClicked: frame.supportClicked()
         }
     }
 
     footer: Rectangle {
-        height: 32
+        visible: frame.showFooter
+        height: frame.showFooter ? 32 : 0
         color: CommonProperties.colorMainFooter
     }
 }

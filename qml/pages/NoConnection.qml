@@ -1,5 +1,6 @@
 import QtQuick 2.8
 import zq.customFonts 1.0
+import zq.qt.application.appInfo 1.0
 import "CommonProperties.js" as CommonProperties
 
 // The main page's layout greyed out, with the reason in the top area.
@@ -11,6 +12,9 @@ MainPageFrame {
     readonly property string pageState: serviceConnection.isConnectedToProduct ? "no-access" : "unavailable"
     panelPicture: "infotab-critical.svg"
     statusPicture: "status-critical.svg"
+
+    // Made as on the main page, never read here.
+    AppInfoModel {}
 
     Text {
         objectName: "reason"

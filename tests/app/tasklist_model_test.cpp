@@ -80,10 +80,14 @@ protected:
         m_core->tasks().SetRunStep(std::chrono::seconds(60));
     }
 
-    // The body runs in the application's event loop with a model in `mode`.
-    void WithModel(bool scanMode, const std::function<void(TaskListModel&)>& body)
+    // The body runs in the application's event loop with a model in `mode`; `beforeModel`
+    // runs there first (the program's start-up has called the service by then).
+    void WithModel(bool scanMode, const std::function<void(TaskListModel&)>& body,
+                   const std::function<void()>& beforeModel = {})
     {
         m_app.InEventLoop([&] {
+            if (beforeModel)
+                beforeModel();
             auto model = std::make_unique<TaskListModel>([this] { return m_now.load(); }, nullptr);
             QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
             ASSERT_TRUE(m_service.WaitForSubscribers(1));
@@ -379,12 +383,14 @@ TEST_F(TaskListModelTest, DestroyingAScanModelDeletesStatisticsOfGoneCustomScans
 
 TEST_F(TaskListModelTest, FailedFirstLoadStillStartsTheTimer)
 {
-    m_core->FailNextCall("GetTaskList", static_cast<result_t>(0x8000006Au));
-    WithModel(true, [&](TaskListModel& model) {
-        EXPECT_EQ(model.rowCount(), 0);
-        ASSERT_TRUE(WaitUntil([&] { return model.rowCount() == 4; }, std::chrono::seconds(5)))
-            << "the timer's first tick reloads";
-    });
+    WithModel(
+        true,
+        [&](TaskListModel& model) {
+            EXPECT_EQ(model.rowCount(), 0);
+            ASSERT_TRUE(WaitUntil([&] { return model.rowCount() == 4; }, std::chrono::seconds(5)))
+                << "the timer's first tick reloads";
+        },
+        [&] { m_core->FailNextCall("GetTaskList", static_cast<result_t>(0x8000006Au)); });
 }
 
 TEST_F(TaskListModelTest, ConcurrentRunsAndTicksKeepTheRowsWhole)

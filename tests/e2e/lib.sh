@@ -79,6 +79,41 @@ scenario_with_role() {
   echo "$file"
 }
 
+# Writes a copy of the demo scenario in a protection state and with a role, and prints its
+# path. "ok" is the demo as it ships; "warning": databases out of date, the storage almost
+# full, a patch ready; "critical": protection off, databases totally out of date and being
+# updated (started ten minutes ago), no full scan yet, a restart required.
+scenario_in_state() {
+  local state=$1 role=${2:-1} file edit
+  case "$state" in
+    ok) edit='.' ;;
+    warning) edit='.appInfo.basesInfo.state = 2 | .appInfo.patchState = 2 | .backup.settings.sizeLimit = 85' ;;
+    critical) edit='.appInfo.components[0].enabled = false | .appInfo.basesInfo.state = 3
+                    | .appInfo.lastMyCompScanTime = 0 | .appInfo.patchState = 3
+                    | (.tasks[] | select(.taskId == 1)).state = 6
+                    | (.tasks[] | select(.taskId == 6)) |= (.state = 1 | .startTime = (now | floor) - 600)' ;;
+    *) fail "no such protection state: $state" ;;
+  esac
+  file=$(mktemp --suffix=.json)
+  jq --argjson role "$role" "($edit) | .role = \$role" "$ZOLM_DEMO_SCENARIO" >"$file" || fail "cannot write the $state scenario"
+  echo "$file"
+}
+
+# Clicks at X Y of the main window (window coordinates), then moves the pointer away, to
+# the screen's corner, so that no hover stays behind. The pointer comes in first: a press
+# that arrives with the pointer's entry is lost.
+click_in_window() {
+  local cx=$1 cy=$2 window id x y w h
+  window=$(main_window)
+  [ -n "$window" ] || fail "no window to click in"
+  read -r id x y w h <<<"$window"
+  xdotool mousemove --sync $((x + cx)) $((y + cy))
+  sleep 0.3
+  xdotool click 1
+  sleep 0.2
+  xdotool mousemove 0 0
+}
+
 service_pid=""
 start_service() {
   local scenario=$1
@@ -121,9 +156,17 @@ window_viewable() {
 }
 
 # The page the program last said it shows: its name, with its state after a slash when it
-# has one ("MainWindow", "NoConnection/unavailable", "NoConnection/no-access"), or nothing.
+# has one ("MainWindow/OK", "NoConnection/unavailable", "ProtectionState/no-issues"), or
+# nothing.
 current_page() {
   grep -a "page shown: " "$ARTIFACTS/zolm-gui.out" 2>/dev/null | tail -n 1 | sed 's/.*page shown: //'
+}
+
+# Whether the page shown is $1: a name with its state, or a bare name for any of its states.
+page_is() {
+  local want=$1 page
+  page=$(current_page)
+  [ "$page" = "$want" ] || { [ "${want#*/}" = "$want" ] && [ "${page%%/*}" = "$want" ]; }
 }
 
 # Saves the main window as $ARTIFACTS/$1.png and prints the page it shows; "none" when there
@@ -140,14 +183,14 @@ probe_page() {
   echo "${page:-unknown}"
 }
 
-# Waits up to $2 seconds until the shown window's page is $1 (a name as current_page prints
-# it); saves the screenshot as $3. Prints the seconds taken.
+# Waits up to $2 seconds until the shown window's page is $1 (as page_is takes it); saves
+# the screenshot as $3. Prints the seconds taken.
 wait_for_page() {
   local want=$1 limit=$2 shot=$3 start now window id rest
   start=$(date +%s.%N)
   while :; do
     now=$(date +%s.%N)
-    if [ "$(current_page)" = "$want" ]; then
+    if page_is "$want"; then
       window=$(main_window)
       read -r id rest <<<"$window"
       if [ -n "$window" ] && window_viewable "$id"; then
@@ -164,18 +207,6 @@ wait_for_page() {
     fi
     sleep 0.1
   done
-}
-
-# Clicks at X Y of the main window (window coordinates), then moves the pointer away, to
-# the screen's corner, so that no hover stays behind.
-click_in_window() {
-  local cx=$1 cy=$2 window id x y w h
-  window=$(main_window)
-  [ -n "$window" ] || fail "no window to click in"
-  read -r id x y w h <<<"$window"
-  xdotool mousemove --sync $((x + cx)) $((y + cy)) click 1
-  sleep 0.2
-  xdotool mousemove 0 0
 }
 
 # Stops the service and waits until the program has seen it go, so that the next service

@@ -12,8 +12,9 @@ trap stop_started EXIT
 
 # Window coordinates (the window's title bar included); the dialogs open at the screen's
 # corner, where the main window is too.
-settings_button="460 476"
-support_button="636 476"
+# The main page has no footer: its buttons sit 16 px above the window's bottom edge.
+settings_button="460 508"
+support_button="636 508"
 back_button="24 54"
 wun_switch="77 300"
 accept_radio="23 426"

@@ -10,7 +10,8 @@ enter_product_tree "$0" "$@"
 trap stop_started EXIT
 
 # Window coordinates of the page's controls (the window's title bar included).
-storage_button="277 476"
+# The main page has no footer: its buttons sit 16 px above the window's bottom edge.
+storage_button="277 508"
 group_box="27 112"
 restore_button="546 112"
 remove_button="662 112"

@@ -17,7 +17,11 @@
 #include <gui/vrek_gui.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QQmlProperty>
 #include <QTimer>
+#include <QWindow>
 
 #include <uvo/allocator.h>
 
@@ -46,10 +50,11 @@ public:
     AppSession& operator=(const AppSession&) = delete;
 
     // Runs `body` inside the application's event loop, then ends the loop. Fails the test
-    // when Run does not succeed.
+    // when Run does not succeed. The program's pages are set aside first.
     void InEventLoop(const std::function<void()>& body)
     {
         QTimer::singleShot(0, [&] {
+            SetPagesAside();
             body();
             QCoreApplication::quit();
         });
@@ -57,6 +62,28 @@ public:
     }
 
     uvo_test::RecordingTracer& Tracer() noexcept { return m_tracer; }
+
+private:
+    // The program's pages make models of their own (the main page's status panel), which
+    // would subscribe to events and call the service beside the model under test: the page
+    // stack is emptied and no longer follows the connection and the role.
+    static void SetPagesAside()
+    {
+        for (QWindow* window : QGuiApplication::allWindows()) {
+            QObject* stack = window->findChild<QObject*>(QStringLiteral("stack"));
+            if (!stack)
+                continue;
+            // A write from outside ends the property's binding.
+            for (const char* name : {"isConnectedToProduct", "currentUserRole"}) {
+                QQmlProperty property(stack, QString::fromLatin1(name));
+                property.write(property.read());
+            }
+            if (QObject* view = stack->findChild<QObject*>(QStringLiteral("stackView")))
+                QMetaObject::invokeMethod(view, "clear");
+        }
+        // The pages go now, with their models' subscriptions, not when the loop is next idle.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 };
 
 } // namespace zolm_test
