@@ -12,6 +12,7 @@
 
 #include <uvo/rtl/check.h>
 #include <uvo/rtl/error_handling.h>
+#include <uvo/rtl/exceptions.h>
 #include <uvo/trace.h>
 
 #include <QMutexLocker>
@@ -32,6 +33,7 @@ constexpr int kComponentListLine = 215;
 constexpr int kAppInfoProviderLine = 305;
 constexpr int kAppInfoLine = 308;
 constexpr int kTaskCommandLine = 470;
+constexpr int kNoConnectionLine = 120;
 constexpr int kTaskIdFieldLine = 388;
 
 constexpr char kConstructorSignature[] = "qmx::gui::SettingsModel::SettingsModel(QObject*)";
@@ -102,9 +104,13 @@ bool Contains(const uvo::types::vector_t<qmx::core::TaskId>& ids, qmx::core::Tas
     return false;
 }
 
+// Without the application object (a view loaded on its own) there is no connection either.
 uvo::objptr_t<uvo::IServiceLocator> RemoteLocator()
 {
-    return VrekGuiApp::GetInstance()->GetRemoteServiceLocator();
+    const auto& app = VrekGuiApp::GetInstance();
+    if (!app)
+        throw uvo::RuntimeError(kSourceFile, kNoConnectionLine, uvo::types::string16_t(u"No connection to product"));
+    return app->GetRemoteServiceLocator();
 }
 
 using Getter = QVariant (*)(const SettingsModel::SettingInfo&);

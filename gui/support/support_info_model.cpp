@@ -7,6 +7,7 @@
 #include <types/services/service_ids.h>
 
 #include <uvo/rtl/error_handling.h>
+#include <uvo/rtl/exceptions.h>
 #include <uvo/trace.h>
 
 #include <QSysInfo>
@@ -16,6 +17,9 @@
 
 namespace qmx::gui {
 namespace {
+
+constexpr char kSourceFile[] = "gui/support/support_info_model.cpp";
+constexpr int kNoConnectionLine = 62;
 
 constexpr char kConstructorSignature[] = "qmx::gui::SupportInfoModel::SupportInfoModel(QObject*)";
 constexpr char kDestructorSignature[] = "virtual qmx::gui::SupportInfoModel::~SupportInfoModel()";
@@ -54,9 +58,13 @@ const QString& BasesNotLoadedText()
     return text;
 }
 
+// Without the application object (a view loaded on its own) there is no connection either.
 uvo::objptr_t<uvo::IServiceLocator> RemoteLocator()
 {
-    return VrekGuiApp::GetInstance()->GetRemoteServiceLocator();
+    const auto& app = VrekGuiApp::GetInstance();
+    if (!app)
+        throw uvo::RuntimeError(kSourceFile, kNoConnectionLine, uvo::types::string16_t(u"No connection to product"));
+    return app->GetRemoteServiceLocator();
 }
 
 // A 1 from the actions is their catch-all, not a service answer.

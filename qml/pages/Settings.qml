@@ -32,6 +32,13 @@ Page {
         return state
     }
 
+    // The mode the statement's answer asks for.
+    function modeFor(accepted, withStatistics) {
+        if (!accepted)
+            return SettingsModel.WunModeNone
+        return withStatistics ? SettingsModel.WunModeExtended : SettingsModel.WunModeBasic
+    }
+
     function remarkFor(availability) {
         switch (availability) {
         case SettingsModel.Available:
@@ -74,13 +81,7 @@ Page {
         id: eulaDialog
         showEulaMode: page.showWunEula
         wunSettingsModel: settingsModel
-        onChangeWunState: {
-            if (!accepted)
-                settingsModel.changeWUNState(SettingsModel.WunModeNone)
-            else
-                settingsModel.changeWUNState(changingWunStatisticsOption ? SettingsModel.WunModeExtended
-                                                                         : SettingsModel.WunModeBasic)
-        }
+        onChangeWunState: settingsModel.changeWUNState(page.modeFor(accepted, changingWunStatisticsOption))
     }
 
     Component.onCompleted: {

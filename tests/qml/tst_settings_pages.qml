@@ -1,0 +1,128 @@
+import QtQuick 2.8
+import QtTest 1.2
+import zq.qt.userRoles 1.0
+import zq.qt.application.settings 1.0
+import zq.qt.application.supportInfo 1.0
+import "../../qml"
+
+// The Settings, Support and Tracing pages with their real models and no service behind
+// them, and the cloud network statement dialog on its own.
+Item {
+    id: top
+    width: 735
+    height: 508
+
+    property QtObject serviceConnection: QtObject {
+        property bool isConnectedToProduct: true
+        property int currentUserRole: UserRoles.Admin
+    }
+    property string language: "en"
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        active: false
+    }
+
+    Component {
+        id: eulaComponent
+        WUNEulaDialog {}
+    }
+
+    TestCase {
+        name: "SettingsPages"
+        when: windowShown
+
+        function load(page) {
+            loader.source = "../../qml/" + page + ".qml"
+            loader.active = true
+            verify(loader.item !== null)
+            return loader.item
+        }
+
+        function cleanup() {
+            loader.active = false
+            loader.source = ""
+            serviceConnection.currentUserRole = UserRoles.Admin
+        }
+
+        // Values 7 and 8 take each other's remark.
+        function test_remarksByAvailability() {
+            var page = load("Settings")
+            var table = [
+                [SettingsModel.Available, ""],
+                [SettingsModel.NotCertified, ""],
+                [SettingsModel.BasesNotLoaded, "settings-Remark about bases issue"],
+                [SettingsModel.InterceptorConfigureError, "settings-Remark about interceptor configuring error"],
+                [SettingsModel.InterceptorDriverError, "settings-Remark about interceptor driver error"],
+                [SettingsModel.NetworkServicesError, "settings-Remark about network interceptor driver error"],
+                [SettingsModel.NetworkInterceptorError, "settings-Remark about network services error"],
+                [SettingsModel.UnknownIssue, "settings-Remark about internal issue"],
+                [10, "settings-Remark about internal issue"],
+            ]
+            for (var i = 0; i < table.length; ++i)
+                compare(page.remarkFor(table[i][0]), table[i][1], "availability " + table[i][0])
+        }
+
+        // Declining sends "off" even when already off; Basic is 2, Extended 1.
+        function test_theStatementsAnswerChoosesTheMode() {
+            var page = load("Settings")
+            compare(page.modeFor(false, true), SettingsModel.WunModeNone)
+            compare(page.modeFor(false, false), SettingsModel.WunModeNone)
+            compare(page.modeFor(true, true), SettingsModel.WunModeExtended)
+            compare(page.modeFor(true, false), SettingsModel.WunModeBasic)
+            compare(SettingsModel.WunModeBasic, 2)
+            compare(SettingsModel.WunModeExtended, 1)
+        }
+
+        function test_theSectionLocksWithoutTheAdminRole() {
+            var page = load("Settings")
+            compare(page.pageState, "wun-off")
+            verify(findChild(page, "wunSwitch").enabled)
+            verify(findChild(page, "withStatistics").enabled)
+            verify(findChild(page, "withStatistics").checked)
+            serviceConnection.currentUserRole = UserRoles.Auditor
+            compare(page.pageState, "wun-off-locked")
+            verify(!findChild(page, "wunSwitch").enabled)
+            verify(!findChild(page, "withoutStatistics").enabled)
+        }
+
+        function test_theStatementNeedsAChoiceOnlyInSelectionMode() {
+            var dialog = eulaComponent.createObject(top, { showEulaMode: false })
+            var ok = findChild(dialog.contentItem, "okButton")
+            verify(!ok.enabled)
+            findChild(dialog.contentItem, "declineButton").checked = true
+            verify(ok.enabled)
+            var answers = []
+            dialog.changeWunState.connect(function (accepted) { answers.push(accepted) })
+            findChild(dialog.contentItem, "acceptButton").checked = true
+            ok.clicked(null, ok)
+            compare(answers, [true])
+            // Exit unchecks both choices.
+            verify(!findChild(dialog.contentItem, "acceptButton").checked)
+            dialog.showEulaMode = true
+            verify(ok.enabled)
+            ok.clicked(null, ok)
+            compare(answers, [true])
+            dialog.destroy()
+        }
+
+        function test_supportWithoutServiceShowsNoTracingLink() {
+            var page = load("Support")
+            compare(page.pageState, "no-tracing")
+            verify(!findChild(page, "tracingLink").visible)
+            verify(!findChild(page, "policy").visible)
+        }
+
+        function test_tracingPageOffersLevelsAndTheSwitch() {
+            var page = load("SupportTracing")
+            compare(page.pageState, "off")
+            var box = findChild(page, "levelBox")
+            compare(box.count, 3)
+            compare(box.currentIndex, 0)
+            var traceSwitch = findChild(page, "traceSwitch")
+            verify(traceSwitch.active)
+            compare(traceSwitch.text, "button-Enable")
+        }
+    }
+}
