@@ -253,3 +253,6 @@ sleep 0.5
 click_in_window 304 230
 sleep 1.5
 visit Reports/events 79-reports-month
+# The statistics again in the larger window: both columns whole.
+click_in_window 60 104
+visit Reports/statistics 80-reports-statistics-wide

@@ -12,6 +12,7 @@ trap stop_started EXIT
 reports_button="95 508"
 system_audit_row="60 126"
 period_combo="304 134"
+statistics_entry="60 104"
 month_entry="304 230"
 
 start_xvfb
@@ -37,3 +38,8 @@ click_in_window $month_entry
 sleep 1.5
 wait_for_page Reports/events 15 04-reports-month >/dev/null || fail "the month's events did not show"
 echo "reports: a month of events"
+
+# Back to the statistics: the view was kept, both columns show in the larger window.
+click_in_window $statistics_entry
+wait_for_page Reports/statistics 15 05-reports-statistics-wide >/dev/null || fail "the statistics did not show again"
+echo "reports: statistics again"
