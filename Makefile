@@ -9,10 +9,12 @@ deps:
 	bash scripts/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DZOLM_FUZZ_BUILD_JOBS=$(JOBS) $(CMAKE_FLAGS)
 
+# The fuzz targets' short runs are tests; their clang build comes after the rest.
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cmake --build $(BUILD_DIR) --target zolm_fuzz_targets
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
@@ -48,12 +50,13 @@ asan: deps
 	$(ASAN_ENV) cmake --build $(BUILD_DIR)-asan -j $(JOBS)
 	cd $(BUILD_DIR)-asan && $(ASAN_ENV) ctest --output-on-failure -j $(JOBS)
 
-# Short libFuzzer runs of the mask matcher and the settings INI round trip (clang).
+# libFuzzer runs of every parser of outside input (clang), FUZZ_SECONDS each, from the seed
+# corpora in fuzz/corpus; `make test` runs each for a few seconds.
 FUZZ_SECONDS ?= 60
 fuzz: deps
 	cmake -S . -B $(BUILD_DIR)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DZOLM_FUZZ=ON -DZOLM_BUILD_TESTS=OFF $(CMAKE_FLAGS)
-	cmake --build $(BUILD_DIR)-fuzz -j $(JOBS) --target wildcard_fuzz settings_ini_fuzz
+	cmake --build $(BUILD_DIR)-fuzz -j $(JOBS) --target zolm_fuzz_all
 	bash scripts/run-fuzz.sh $(BUILD_DIR)-fuzz $(FUZZ_SECONDS)
 
 clean:

@@ -10,7 +10,7 @@ packages=(
   qml-module-qtquick-window2 qml-module-qt-labs-platform qml-module-qttest
   libboost-dev libboost-filesystem-dev libboost-system-dev libjsoncpp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang
+  clang libclang-rt-14-dev
   xvfb xauth locales fonts-roboto-unhinted util-linux x11-utils xdotool jq python3 python3-fonttools
 )
 
