@@ -1,0 +1,68 @@
+import QtQuick 2.8
+import QtTest 1.2
+import "../../qml"
+
+// The reports page with its real models and no service behind it: the start source decides
+// what shows, and the journal is created with the page either way.
+Item {
+    id: top
+    width: 735
+    height: 508
+
+    property string language: "en"
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+    }
+
+    TestCase {
+        name: "ReportsPage"
+        when: windowShown
+
+        function cleanup() {
+            loader.source = ""
+        }
+
+        function open(start) {
+            loader.setSource("../../qml/Reports.qml", start === undefined ? {} : { startupComponentId: start })
+            verify(loader.item !== null)
+            return loader.item
+        }
+
+        function test_startSourceDecidesWhatShows_data() {
+            return [
+                { tag: "from the main page", start: undefined, statistics: true, active: -1, title: "" },
+                { tag: "update from a notification", start: 12, statistics: false, active: 12,
+                  title: "reports-Update" },
+                { tag: "system audit", start: 0, statistics: false, active: 0, title: "reports-System audit" },
+            ]
+        }
+
+        function test_startSourceDecidesWhatShows(data) {
+            var page = open(data.start)
+            var eventList = findChild(page, "eventList")
+            verify(eventList !== null, "the journal is created with the page")
+            compare(findChild(page, "statistics").visible, data.statistics)
+            compare(eventList.visible, !data.statistics)
+            compare(page.pageState === "statistics", data.statistics)
+            compare(findChild(page, "sourcesColumn").currentActive, data.active)
+            compare(eventList.eventsModel.title, data.title, "a -1 start gives the journal no source")
+            compare(findChild(page, "pageHeader").title, "header-Reports")
+        }
+
+        function test_choosingASourceKeepsTheJournal() {
+            var page = open()
+            var eventList = findChild(page, "eventList")
+            var sources = findChild(page, "sourcesColumn")
+            sources.componentSelected(11)
+            sources.currentActive = 11
+            compare(eventList.componentId, 11)
+            verify(eventList.visible)
+            compare(eventList.eventsModel.title, "reports-Scan tasks")
+            sources.currentActive = -1
+            verify(!eventList.visible)
+            compare(findChild(page, "eventList"), eventList, "hidden, not destroyed")
+        }
+    }
+}
