@@ -35,12 +35,12 @@ const std::string& MinuteFormat()
 QString SeverityText(std::uint32_t severity)
 {
     switch (severity) {
-    case 0: return qtTrId("reports-Critical");
-    case 1: return qtTrId("reports-High");
-    case 2: return qtTrId("reports-Medium");
-    case 3: return qtTrId("reports-Low");
-    case 4: return qtTrId("reports-Informational");
-    default: return qtTrId("reports-Error");
+    case 0: return TrOnce("reports-Critical");
+    case 1: return TrOnce("reports-High");
+    case 2: return TrOnce("reports-Medium");
+    case 3: return TrOnce("reports-Low");
+    case 4: return TrOnce("reports-Informational");
+    default: return TrOnce("reports-Error");
     }
 }
 
@@ -88,7 +88,7 @@ void EventModel::FillDetails(const qmx::Event& event, DetailedEventInfo& info) c
         const std::uint32_t source = UInt32Field(event, AdditionalName::DetectSource, found);
         QString sourceText;
         GetLocalizedDetectSource(source, sourceText);
-        info.details = qtTrId("reports-detect name (source)").arg(Utf8(detectName), sourceText);
+        info.details = TrOnce("reports-detect name (source)").arg(Utf8(detectName), sourceText);
     } else {
         bool found = false;
         const std::uint32_t change = UInt32Field(event, AdditionalName::FileModificationType, found);
@@ -108,12 +108,12 @@ void EventModel::FillDetails(const qmx::Event& event, DetailedEventInfo& info) c
 
     uvo::types::variant_t userId;
     if (event.initiator == 1 && event.initiatorInfo) {
-        info.value = qtTrId("reports-Initiator info")
+        info.value = TrOnce("reports-Initiator info")
                          .arg(Utf8(event.initiatorInfo->userName), QString::number(event.initiatorInfo->userId));
     } else if (event.initiator == 1 && UVO_SUCCEEDED(event.GetAdditionalData(AdditionalName::AccessUserId, userId))) {
         uvo::types::string16_t user;
         event.GetAdditionalData(AdditionalName::AccessUser, user);
-        info.value = qtTrId("reports-Initiator info")
+        info.value = TrOnce("reports-Initiator info")
                          .arg(Utf8(user), QString::fromUtf8(::VariantToString(userId).c_str()));
     } else {
         GetLocalizedInitiator(event.initiator, info.value);
@@ -122,9 +122,9 @@ void EventModel::FillDetails(const qmx::Event& event, DetailedEventInfo& info) c
     info.searchString = (info.name + ' ' + info.value + ' ' + info.description + ' ' + info.details).toLower();
 
     info.rows.clear();
-    info.rows.emplace_back(qtTrId("reports-Event ID:"), QString::number(static_cast<qint64>(event.id)));
-    info.rows.emplace_back(qtTrId("reports-Date:"), info.date);
-    info.rows.emplace_back(qtTrId("reports-Severity:"), SeverityText(event.severity));
+    info.rows.emplace_back(TrOnce("reports-Event ID:"), QString::number(static_cast<qint64>(event.id)));
+    info.rows.emplace_back(TrOnce("reports-Date:"), info.date);
+    info.rows.emplace_back(TrOnce("reports-Severity:"), SeverityText(event.severity));
     for (const qmx::AdditionalField& field : event.additionalFields) {
         QString label;
         GetLocalizedAdditionalName(static_cast<AdditionalName::Type>(field.name), label);

@@ -14,6 +14,8 @@
 #include <cwchar>
 #include <iterator>
 #include <limits>
+#include <mutex>
+#include <unordered_map>
 
 namespace qmx {
 namespace gui {
@@ -540,7 +542,7 @@ template <class Enum, std::size_t N>
 void Lookup(const TextRow (&rows)[N], const char* word, std::uint32_t value, QString& text)
 {
     if (const char* id = Find(rows, value)) {
-        text = qtTrId(id);
+        text = TrOnce(id);
         return;
     }
     UVO_TRACE(GetTracer(), uvo::trace_level::error) << "Unknown " << word << " = " << value << ", fallback to internal name";
@@ -552,7 +554,7 @@ template <std::size_t N>
 void LookupOr(const TextRow (&rows)[N], const char* otherwise, std::uint32_t value, QString& text)
 {
     const char* id = Find(rows, value);
-    text = qtTrId(id ? id : otherwise);
+    text = TrOnce(id ? id : otherwise);
 }
 
 // An integer of any kind whose value fits the tables' 32 unsigned bits.
@@ -595,11 +597,22 @@ void GenericText(AdditionalName::Type name, const uvo::types::variant_t& value, 
 
 } // namespace
 
+QString TrOnce(const char* id)
+{
+    static std::mutex mutex;
+    static std::unordered_map<const char*, QString> translated;
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto found = translated.find(id);
+    if (found != translated.end())
+        return found->second;
+    return translated.emplace(id, qtTrId(id)).first->second;
+}
+
 void GetLocalizedEventType(qmx::types::EventName::Type type, QString& text)
 {
     UVO_TRACE(GetTracer(), uvo::trace_level::verbose) << kEventTypeSignature << " " << static_cast<std::uint32_t>(type);
     if (const char* id = Find(kEventTypeTexts, type)) {
-        text = qtTrId(id);
+        text = TrOnce(id);
         return;
     }
     UVO_TRACE(GetTracer(), uvo::trace_level::error)
@@ -610,7 +623,7 @@ void GetLocalizedEventType(qmx::types::EventName::Type type, QString& text)
 void GetLocalizedAdditionalName(AdditionalName::Type name, QString& text)
 {
     if (const char* id = Find(kFieldLabels, name)) {
-        text = qtTrId(id);
+        text = TrOnce(id);
         return;
     }
     UVO_TRACE(GetTracer(), uvo::trace_level::error)
@@ -663,7 +676,7 @@ void GetLocalizedObjectProcessError(const uvo::types::basic_string_t<char16_t>& 
     const std::u16string_view given(value.data(), value.size());
     for (const ProcessErrorRow& row : kObjectProcessErrorTexts) {
         if (given == row.value) {
-            text = qtTrId(row.id);
+            text = TrOnce(row.id);
             return;
         }
     }
@@ -676,13 +689,13 @@ void GetLocalizedObjectProcessError(const uvo::types::basic_string_t<char16_t>& 
 void GetLocalizedWeekDayName(unsigned int day, QString& text)
 {
     if (day < std::size(kWeekDayNameTexts))
-        text = qtTrId(kWeekDayNameTexts[day].id);
+        text = TrOnce(kWeekDayNameTexts[day].id);
 }
 
 void GetLocalizedMonthName(unsigned int month, QString& text)
 {
     if (month < std::size(kMonthNameTexts))
-        text = qtTrId(kMonthNameTexts[month].id);
+        text = TrOnce(kMonthNameTexts[month].id);
 }
 
 int GetFirstWeekDay()
