@@ -11,7 +11,7 @@ packages=(
   libboost-dev libboost-filesystem-dev libboost-system-dev libjsoncpp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth locales fonts-roboto-unhinted util-linux x11-utils xdotool jq python3 python3-fonttools
+  xvfb xauth locales tzdata fonts-roboto-unhinted util-linux x11-utils xdotool jq python3 python3-fonttools
 )
 
 missing=()
