@@ -3,6 +3,7 @@
 #include <gui/app_info/qml_types.h>
 #include <gui/backup_manager/qml_types.h>
 #include <gui/common/qml_types.h>
+#include <gui/popups/qml_types.h>
 #include <gui/protection_info/qml_types.h>
 #include <gui/reports_manager/qml_types.h>
 #include <gui/settings_manager/qml_types.h>
@@ -36,6 +37,7 @@ void RegisterQmlTypes(const QUrl& fontsUrl)
     RegisterSupportQmlTypes();
     RegisterProtectionInfoQmlTypes();
     RegisterAppInfoQmlTypes();
+    RegisterPopupsQmlTypes();
     RegisterCommonQmlTypes();
 }
 

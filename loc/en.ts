@@ -2357,6 +2357,10 @@
         <source>If you need help, contact Technical Support and attach the trace files.</source>
         <translation>If you need help, contact Technical Support and attach the trace files.</translation>
     </message>
+    <message id="Task not started reason (two)">
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
     <message id="task-description-days-ago" numerus="yes">
         <source>%n days ago</source>
         <translation>

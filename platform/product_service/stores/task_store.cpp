@@ -96,7 +96,7 @@ TaskStore::TaskStore(TasksState seed) : Store(std::move(seed))
     for (const PlannedCustomScan& scan : planned)
         Schedule(
             0, std::chrono::milliseconds(scan.afterMs),
-            [this, scan] { StartCustomScan(scan.paths, scan.nameByScope, scan.starterUid); }, true);
+            [this, scan] { StartCustomScan(scan.paths, scan.nameByScope, scan.starterUid, scan.threats); }, true);
 }
 
 TaskStore::~TaskStore()
@@ -424,7 +424,8 @@ void TaskStore::PublishProgress(TaskId id, std::uint32_t percent)
         publish(std::move(event));
 }
 
-TaskId TaskStore::StartCustomScan(const std::vector<std::u16string>& paths, bool nameByScope, uid_t starterUid)
+TaskId TaskStore::StartCustomScan(const std::vector<std::u16string>& paths, bool nameByScope, uid_t starterUid,
+                                  std::uint64_t threats)
 {
     qmx::OdsScanSettings settings;
     for (const std::u16string& path : paths) {
@@ -443,6 +444,7 @@ TaskId TaskStore::StartCustomScan(const std::vector<std::u16string>& paths, bool
     starter.userId = static_cast<std::uint32_t>(starterUid);
     task.info.starter = std::move(starter);
     task.objectsPerRun = 240;
+    task.threatsPerRun = threats;
     TaskId id = 0;
     Update([&](TasksState& s) {
         // Past every id in use, so that a custom scan never shares one.
@@ -677,6 +679,7 @@ void SeedFromScenario(const Json::Value& scenario, TasksState& state)
             scan.nameByScope = codec::ReadBool(item, "nameByScope", true);
             scan.starterUid = static_cast<uid_t>(codec::ReadUInt32(item, "starterUid", 0));
             scan.afterMs = codec::ReadUInt32(item, "afterMs", 0);
+            scan.threats = codec::ReadUInt64(item, "threats", 0);
             state.plannedCustomScans.push_back(std::move(scan));
         }
     }

@@ -50,6 +50,7 @@ struct PlannedCustomScan {
     bool nameByScope = true;
     uid_t starterUid = 0;
     std::uint32_t afterMs = 0;
+    std::uint64_t threats = 0;   // what its run finds
 };
 
 struct TasksState {
@@ -105,7 +106,8 @@ public:
     void PublishProgress(qmx::core::TaskId id, std::uint32_t percent);
     // Creates a temporary "ODS" task for `paths` started by `starterUid`, publishes its
     // creation and starts it. Returns its id.
-    qmx::core::TaskId StartCustomScan(const std::vector<std::u16string>& paths, bool nameByScope, uid_t starterUid);
+    qmx::core::TaskId StartCustomScan(const std::vector<std::u16string>& paths, bool nameByScope, uid_t starterUid,
+                                      std::uint64_t threats = 0);
 
 private:
     struct Step {
@@ -147,7 +149,7 @@ private:
 };
 
 // The scenario's "tasks", "statistics", "odsStatistics", "runStepMs" and "customScans"
-// ([{"paths": [...], "nameByScope": true, "starterUid": 0, "afterMs": 3000}]).
+// ([{"paths": [...], "nameByScope": true, "starterUid": 0, "afterMs": 3000, "threats": 0}]).
 void SeedFromScenario(const Json::Value& scenario, TasksState& state);
 
 // Seconds since 1970 as the statistics' 100-ns ticks since 1601.

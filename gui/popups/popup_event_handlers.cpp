@@ -1,0 +1,605 @@
+// Which product events become notifications, and what each one shows. Runs on the
+// subscription's event thread; the only model state it reaches is AddNewEvent's queue.
+
+#include <gui/popups/popup_events_model.h>
+
+#include <gui/common/entry_guard.h>
+#include <gui/qml_helpers/text_tools.h>
+#include <gui/reports_manager/event_texts.h>
+#include <gui/reports_manager/components_info_model.h>
+#include <gui/task_manager/on_demand_task_list_actions.h>
+#include <gui/vrek_gui.h>
+
+#include <types/enum_registry.h>
+#include <types/predefined_task_names.h>
+#include <types/qt_text.h>
+
+#include <uvo/rtl/check.h>
+#include <uvo/rtl/error_handling.h>
+#include <uvo/rtl/exceptions.h>
+#include <uvo/trace.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+namespace qmx {
+namespace gui {
+
+namespace {
+
+using uvo::types::string16_t;
+using uvo::types::variant_t;
+using Name = qmx::types::AdditionalName::Type;
+namespace vk = uvo::types::variant_kind;
+
+constexpr char kSourceFile[] = "gui/popups/popup_event_handlers";
+constexpr int kTaskIdLine = 231;
+constexpr int kTaskInfoLine = 244;
+constexpr int kTaskStateLine = 257;
+constexpr int kTaskTypeLine = 301;
+constexpr int kTaskNameLine = 308;
+constexpr int kReasonLine = 310;
+constexpr int kTaskIdOfNotStartedLine = 322;
+constexpr int kFieldLine = 121;
+constexpr int kRemoteLine = 90;
+
+constexpr std::uint32_t kDetail = uvo::trace_level::detail;
+constexpr std::uint32_t kInfo = uvo::trace_level::info;
+constexpr std::uint32_t kVerbose = uvo::trace_level::verbose;
+
+constexpr std::uint32_t kStopped = 6;
+constexpr std::uint32_t kOdsComponent = 11;
+
+constexpr Name F(std::uint32_t value) { return static_cast<Name>(value); }
+
+enum Field : std::uint32_t {
+    FileName = 0,
+    TaskName = 5,
+    TaskId = 8,
+    TaskState = 9,
+    DetectName = 11,
+    TaskType = 12,
+    DetectType = 19,
+    TaskNotStartedReason = 52,
+    EventDate = 56,
+    LinkRow = 66,
+    HostName = 70,
+    CryptorName = 71,
+    WunAcceptance = 80,
+    WunState = 83,
+    DeviceClass = 86,
+    DeviceName = 88,
+    Url = 91,
+    PhishingUrl = 92,
+    DetectionMethod = 93,
+    ContainerId = 97,
+    Domain = 105,
+    CertificateStatus = 107,
+    ImageId = 119,
+    AccessUniqueProcessId = 130,
+};
+
+constexpr char kOnEventSignature[] = "result_t qmx::gui::PopupEventsModel::OnEvent(const qmx::Event&)";
+constexpr char kAddMandatorySignature[] =
+    "static void qmx::gui::PopupEventsModel::AddMandatoryFieldsInfo(const qmx::Event&, "
+    "const qmx::gui::FieldsVector&, qmx::gui::EventFieldsInfo&)";
+constexpr char kAddOptionalSignature[] =
+    "static void qmx::gui::PopupEventsModel::AddOptionalFieldsInfo(const qmx::Event&, "
+    "const qmx::gui::FieldsVector&, qmx::gui::EventFieldsInfo&)";
+constexpr char kAddDateSignature[] =
+    "static void qmx::gui::PopupEventsModel::AddEventDateInfo(const qmx::Event&, qmx::gui::EventFieldsInfo&)";
+constexpr char kGetFieldTextContext[] = "result_t GetFieldText(const qmx::Event&, AdditionalName, QString&)";
+
+std::string NameOf(const char* enumeration, std::uint32_t value)
+{
+    try {
+        return qmx::types::ToString(enumeration, value);
+    } catch (...) {
+        return std::to_string(value);
+    }
+}
+
+PopupEventsModel::InfoFormat GetFieldFormat(std::uint32_t field)
+{
+    static const std::map<std::uint32_t, PopupEventsModel::InfoFormat> formats = {
+        {FileName, PopupEventsModel::InfoFormatNone},      {Url, PopupEventsModel::InfoFormatNone},
+        {ContainerId, PopupEventsModel::InfoFormatNone},   {Domain, PopupEventsModel::InfoFormatNone},
+        {CertificateStatus, PopupEventsModel::InfoFormatNone}, {ImageId, PopupEventsModel::InfoFormatNone},
+        {DetectType, PopupEventsModel::InfoFormatBold},    {HostName, PopupEventsModel::InfoFormatBold},
+        {DetectName, PopupEventsModel::InfoFormatRed},     {CryptorName, PopupEventsModel::InfoFormatRed},
+        {PhishingUrl, PopupEventsModel::InfoFormatRed},
+    };
+    const auto it = formats.find(field);
+    return it == formats.end() ? PopupEventsModel::InfoFormatNone : it->second;
+}
+
+result_t GetFieldText(const qmx::Event& event, Name field, QString& text)
+{
+    try {
+        variant_t data;
+        const result_t result = event.GetAdditionalData(field, data);
+        if (UVO_FAILED(result)) {
+            UVO_TRACE(GetTracer(), kInfo)
+                << uvo::detail::format_check_error_header{kSourceFile, kFieldLine, "event.GetAdditionalData(fieldName, data)",
+                                                  "UVO_SUCCEEDED(_result)"}
+                << "result = " << uvo::detail::format_result(result) << " failed to get "
+                << NameOf("AdditionalName", field) << " from " << NameOf("EventName", event.type);
+            return result;
+        }
+        GetLocalizedAdditionalValue(field, data, text);
+        return 0;
+    } catch (...) {
+        return uvo::HandleCurrentException(GetTracer(), kGetFieldTextContext);
+    }
+}
+
+// A field's value as an unsigned number: integers as they are, texts as a decimal number
+// with an optional sign, nothing as 0.
+std::uint64_t VariantToU64(const variant_t& value)
+{
+    const auto parse = [](const std::string& text) -> std::uint64_t {
+        if (text.empty())
+            throw std::invalid_argument("Invalid number in VariantToU64");
+        std::size_t used = 0;
+        const long long number = std::stoll(text, &used, 10);
+        if (used != text.size())
+            throw std::invalid_argument("Invalid number in VariantToU64");
+        return static_cast<std::uint64_t>(number);
+    };
+    switch (value.kind()) {
+    case vk::UInt32: return value.get<vk::UInt32>();
+    case vk::UInt64: return value.get<vk::UInt64>();
+    case vk::Int32: return static_cast<std::uint64_t>(value.get<vk::Int32>());
+    case vk::Int64: return static_cast<std::uint64_t>(value.get<vk::Int64>());
+    case vk::Empty: return 0;
+    case vk::String8: {
+        const auto& text = value.get<vk::String8>();
+        return parse(std::string(text.data(), text.size()));
+    }
+    case vk::String16: return parse(qmx::tools::ToQString(value.get<vk::String16>()).toStdString());
+    default: break;
+    }
+    throw std::invalid_argument("Invalid type in VariantToU64");
+}
+
+// A task id travels as an unsigned 32-bit or 64-bit value.
+bool ReadTaskId(const qmx::Event& event, std::uint64_t& id)
+{
+    variant_t value;
+    if (UVO_FAILED(event.GetAdditionalData(F(TaskId), value)))
+        return false;
+    if (value.kind() == vk::UInt64) {
+        id = value.get<vk::UInt64>();
+        return true;
+    }
+    if (value.kind() == vk::UInt32) {
+        id = value.get<vk::UInt32>();
+        return true;
+    }
+    return false;
+}
+
+bool ReadNumber32(const qmx::Event& event, std::uint32_t field, std::uint32_t& number)
+{
+    variant_t value;
+    if (UVO_FAILED(event.GetAdditionalData(F(field), value)))
+        return false;
+    if (value.kind() == vk::UInt32) {
+        number = value.get<vk::UInt32>();
+        return true;
+    }
+    if (value.kind() == vk::Int32) {
+        number = static_cast<std::uint32_t>(value.get<vk::Int32>());
+        return true;
+    }
+    if (value.kind() == vk::UInt64 && value.get<vk::UInt64>() <= 0xFFFFFFFFu) {
+        number = static_cast<std::uint32_t>(value.get<vk::UInt64>());
+        return true;
+    }
+    return false;
+}
+
+bool ReadText16(const qmx::Event& event, std::uint32_t field, string16_t& text)
+{
+    variant_t value;
+    if (UVO_FAILED(event.GetAdditionalData(F(field), value)) || value.kind() != vk::String16)
+        return false;
+    text = value.get<vk::String16>();
+    return true;
+}
+
+[[noreturn]] void Missing(int line, const char* message)
+{
+    throw uvo::CheckFailedException(kSourceFile, line) << message;
+}
+
+uvo::objptr_t<uvo::IServiceLocator> RemoteLocator()
+{
+    const auto& instance = VrekGuiApp::GetInstance();
+    if (!instance)
+        throw uvo::RuntimeError(kSourceFile, kRemoteLine, string16_t(u"No connection to product"));
+    return instance->GetRemoteServiceLocator();
+}
+
+bool RaisesNotStartedPopup(const string16_t& taskType)
+{
+    static const std::set<std::u16string> types = {u"OAS",  u"OAFIM", u"Tressalock", u"Firewall",
+                                                   u"DeviceControl", u"WTP", u"RDS", u"NTP",
+                                                   u"BehaviorDetection", u"AppControl", u"VELUEDR"};
+    return types.count(std::u16string(taskType.data(), taskType.size())) != 0;
+}
+
+QString NotStartedReasonText(std::uint32_t reason)
+{
+    switch (reason) {
+    case 0: return qtTrId("appInfo-file interceptor configuring error");
+    case 1: return qtTrId("appInfo-file interceptor driver error");
+    case 2: return qtTrId("appInfo-network services error");
+    case 5: return qtTrId("appInfo-network interceptor driver error");
+    default: return qtTrId("appInfo-internal issue");
+    }
+}
+
+const std::string& DateFormat()
+{
+    static const std::string format = qtTrId("datetime-format-second").toStdString();
+    return format;
+}
+
+const QString& StatementPath()
+{
+    static const QString path = [] {
+        std::string language;
+        if (const auto& instance = VrekGuiApp::GetInstance())
+            language = instance->GetUiLanguage();
+        QString text = QStringLiteral("/opt/morvantis/zolm/doc/wun_license.<lang>");
+        text.replace(QStringLiteral("<lang>"), QString::fromStdString(language));
+        return text;
+    }();
+    return path;
+}
+
+const FieldsVector& List(std::initializer_list<std::uint32_t> fields, FieldsVector& storage)
+{
+    for (std::uint32_t field : fields)
+        storage.push_back(F(field));
+    return storage;
+}
+
+#define FIELDS(name, ...)                                                                                     \
+    const FieldsVector& name()                                                                                \
+    {                                                                                                         \
+        static FieldsVector storage;                                                                          \
+        static const FieldsVector& list = List({__VA_ARGS__}, storage);                                       \
+        return list;                                                                                          \
+    }
+
+FIELDS(ThreatMandatory, DetectType, DetectName)
+FIELDS(ThreatOptional, FileName, Url, ContainerId, ImageId)
+FIELDS(ObjectMandatory, FileName)
+FIELDS(ContainerOrImage, ContainerId, ImageId)
+FIELDS(TlhbMandatory, HostName, CryptorName)
+FIELDS(PhishingMandatory, DetectType, Url, PhishingUrl)
+FIELDS(LinkMandatory, DetectType, DetectionMethod, Url)
+FIELDS(CertificateMandatory, Domain, CertificateStatus)
+FIELDS(ContainerMandatory, ContainerId)
+FIELDS(ImageMandatory, ImageId)
+FIELDS(ProcessMandatory, FileName, AccessUniqueProcessId)
+FIELDS(DeviceMandatory, DeviceClass, DeviceName)
+FIELDS(WunMandatory, WunState)
+
+#undef FIELDS
+
+} // namespace
+
+const std::map<std::uint32_t, PopupEventsModel::Handler>& PopupEventsModel::Handlers()
+{
+    static const std::map<std::uint32_t, Handler> handlers = {
+        {1, &PopupEventsModel::OnTaskStateChanged},
+        {6, &PopupEventsModel::OnThreatEvent},
+        {8, &PopupEventsModel::OnObjectAction},
+        {9, &PopupEventsModel::OnObjectAction},
+        {10, &PopupEventsModel::OnObjectAction},
+        {19, &PopupEventsModel::OnThreatEvent},
+        {24, &PopupEventsModel::OnTaskNotStarted},
+        {73, &PopupEventsModel::OnTlhbEvent},
+        {74, &PopupEventsModel::OnTlhbEvent},
+        {75, &PopupEventsModel::OnTlhbEvent},
+        {76, &PopupEventsModel::OnTlhbEvent},
+        {89, &PopupEventsModel::OnWunStateChanged},
+        {94, &PopupEventsModel::OnDeviceControlEvent},
+        {96, &PopupEventsModel::OnPhishingDetected},
+        {97, &PopupEventsModel::OnAccessEvent},
+        {98, &PopupEventsModel::OnAccessEvent},
+        {101, &PopupEventsModel::OnPreviouslyOpenedLinkDetected},
+        {104, &PopupEventsModel::OnContainerEvent},
+        {105, &PopupEventsModel::OnContainerEvent},
+        {106, &PopupEventsModel::OnImageEvent},
+        {107, &PopupEventsModel::OnImageEvent},
+        {110, &PopupEventsModel::OnUntrustedCertificateEvent},
+        {111, &PopupEventsModel::OnUntrustedCertificateEvent},
+        {113, &PopupEventsModel::OnUntrustedCertificateEvent},
+        {116, &PopupEventsModel::OnWunServiceChanged},
+        {118, &PopupEventsModel::OnProcessTerminationEvent},
+        {119, &PopupEventsModel::OnProcessTerminationEvent},
+        {122, &PopupEventsModel::OnApplicationStartupBlocked},
+    };
+    return handlers;
+}
+
+result_t PopupEventsModel::OnEvent(const qmx::Event& event)
+{
+    try {
+        UVO_TRACE(GetTracer(), kDetail) << kOnEventSignature << "(" << event.type << ")";
+        const Handler handler = Handlers().at(event.type);
+        return (this->*handler)(event);
+    } catch (...) {
+        return uvo::HandleCurrentException(GetTracer(), kOnEventSignature);
+    }
+}
+
+void PopupEventsModel::AddMandatoryFieldsInfo(const qmx::Event& event, const FieldsVector& fields,
+                                              EventFieldsInfo& info)
+{
+    UVO_TRACE(GetTracer(), kVerbose) << kAddMandatorySignature;
+    for (const Name field : fields) {
+        EventFieldInfo row;
+        row.fieldId = static_cast<std::int32_t>(field);
+        GetLocalizedAdditionalName(field, row.label);
+        UVO_THROW_IF_FAILED_AT(kSourceFile, kFieldLine, GetFieldText(event, field, row.value));
+        row.format = static_cast<std::uint8_t>(GetFieldFormat(field));
+        info.push_back(std::move(row));
+    }
+}
+
+void PopupEventsModel::AddOptionalFieldsInfo(const qmx::Event& event, const FieldsVector& fields,
+                                             EventFieldsInfo& info)
+{
+    UVO_TRACE(GetTracer(), kVerbose) << kAddOptionalSignature;
+    for (const Name field : fields) {
+        EventFieldInfo row;
+        row.fieldId = static_cast<std::int32_t>(field);
+        if (UVO_FAILED(GetFieldText(event, field, row.value)))
+            continue;
+        GetLocalizedAdditionalName(field, row.label);
+        row.format = static_cast<std::uint8_t>(GetFieldFormat(field));
+        info.push_back(std::move(row));
+    }
+}
+
+void PopupEventsModel::AddEventDateInfo(const qmx::Event& event, EventFieldsInfo& info)
+{
+    UVO_TRACE(GetTracer(), kVerbose) << kAddDateSignature;
+    EventFieldInfo row;
+    row.fieldId = EventDate;
+    row.label = qtTrId("reports-Date:");
+    row.value = QString::fromStdString(qmx::utils::DateToString(static_cast<std::time_t>(event.date),
+                                                                DateFormat().c_str()));
+    row.format = InfoFormatNone;
+    info.push_back(std::move(row));
+}
+
+result_t PopupEventsModel::OnFieldsEvent(const char* signature, bool traced, const qmx::Event& event,
+                                         const FieldsVector& mandatory, const FieldsVector* optional,
+                                         bool withDate)
+{
+    try {
+        if (traced) {
+            UVO_TRACE(GetTracer(), kDetail) << signature;
+        }
+        EventFieldsInfo rows;
+        AddMandatoryFieldsInfo(event, mandatory, rows);
+        if (optional)
+            AddOptionalFieldsInfo(event, *optional, rows);
+        if (withDate)
+            AddEventDateInfo(event, rows);
+        AddNewEvent(EventDescription(event, std::move(rows)));
+        return 0;
+    } catch (...) {
+        return uvo::HandleCurrentException(GetTracer(), signature);
+    }
+}
+
+#define HANDLER_SIGNATURE(name) "result_t qmx::gui::PopupEventsModel::" #name "(const qmx::Event&)"
+
+result_t PopupEventsModel::OnThreatEvent(const qmx::Event& event)
+{
+    return OnFieldsEvent(HANDLER_SIGNATURE(OnThreatEvent), true, event, ThreatMandatory(), &ThreatOptional(), false);
+}
+
+result_t PopupEventsModel::OnObjectAction(const qmx::Event& event)
+{
+    return OnFieldsEvent(HANDLER_SIGNATURE(OnObjectAction), true, event, ObjectMandatory(), &ContainerOrImage(),
+                         false);
+}
+
+result_t PopupEventsModel::OnTlhbEvent(const qmx::Event& event)
+{
+    return OnFieldsEvent(HANDLER_SIGNATURE(OnTlhbEvent), true, event, TlhbMandatory(), &ContainerOrImage(), false);
+}
+
+result_t PopupEventsModel::OnPhishingDetected(const qmx::Event& event)
+{
+    return OnFieldsEvent(HANDLER_SIGNATURE(OnPhishingDetected), true, event, PhishingMandatory(), nullptr, false);
+}
+
+result_t PopupEventsModel::OnPreviouslyOpenedLinkDetected(const qmx::Event& event)
+{
+    return OnFieldsEvent(HANDLER_SIGNATURE(OnPreviouslyOpenedLinkDetected), true, event, LinkMandatory(), nullptr,
+                         false);
+}
+
+result_t PopupEventsModel::OnAccessEvent(const qmx::Event& event)
+{
+    return OnFieldsEvent(HANDLER_SIGNATURE(OnAccessEvent), true, event, LinkMandatory(), nullptr, false);
+}
+
+result_t PopupEventsModel::OnUntrustedCertificateEvent(const qmx::Event& event)
+{
+    return OnFieldsEvent(HANDLER_SIGNATURE(OnUntrustedCertificateEvent), true, event, CertificateMandatory(), nullptr,
+                         false);
+}
+
+result_t PopupEventsModel::OnContainerEvent(const qmx::Event& event)
+{
+    return OnFieldsEvent(HANDLER_SIGNATURE(OnContainerEvent), true, event, ContainerMandatory(), nullptr, false);
+}
+
+result_t PopupEventsModel::OnImageEvent(const qmx::Event& event)
+{
+    return OnFieldsEvent(HANDLER_SIGNATURE(OnImageEvent), true, event, ImageMandatory(), nullptr, false);
+}
+
+result_t PopupEventsModel::OnProcessTerminationEvent(const qmx::Event& event)
+{
+    return OnFieldsEvent(HANDLER_SIGNATURE(OnProcessTerminationEvent), false, event, ProcessMandatory(), nullptr,
+                         false);
+}
+
+result_t PopupEventsModel::OnApplicationStartupBlocked(const qmx::Event& event)
+{
+    return OnFieldsEvent(HANDLER_SIGNATURE(OnApplicationStartupBlocked), false, event, ObjectMandatory(), nullptr,
+                         true);
+}
+
+result_t PopupEventsModel::OnDeviceControlEvent(const qmx::Event& event)
+{
+    return OnFieldsEvent(HANDLER_SIGNATURE(OnDeviceControlEvent), true, event, DeviceMandatory(), nullptr, false);
+}
+
+result_t PopupEventsModel::OnWunServiceChanged(const qmx::Event& event)
+{
+    static const FieldsVector none;
+    return OnFieldsEvent(HANDLER_SIGNATURE(OnWunServiceChanged), true, event, none, nullptr, false);
+}
+
+result_t PopupEventsModel::OnTaskStateChanged(const qmx::Event& event)
+{
+    constexpr char signature[] = HANDLER_SIGNATURE(OnTaskStateChanged);
+    try {
+        UVO_TRACE(GetTracer(), kDetail) << signature;
+        std::uint64_t id = 0;
+        if (!ReadTaskId(event, id))
+            Missing(kTaskIdLine, "There is no TaskId field in task event!");
+
+        const auto& instance = VrekGuiApp::GetInstance();
+        OnDemandTaskListActions actions(instance ? instance->GetServiceLocator() : nullptr);
+        const auto remoteSl = RemoteLocator();
+        qmx::gui::TaskInfo info;
+        const result_t found = actions.GetTaskInfo(remoteSl.get(), std::to_string(id), info);
+        if (found == static_cast<result_t>(0x80000045)) {
+            UVO_TRACE(GetTracer(), kInfo) << uvo::detail::file_line{kSourceFile, kTaskInfoLine}
+                                          << ", current user doesn't have an access to " << id << " task info";
+            return 0;
+        }
+        // Any other failure, the "several match" answer included: there is no one record.
+        if (found != 0)
+            throw uvo::CheckResultFailedException(kSourceFile, kTaskInfoLine, "Expression failed", found)
+                << "Error while taking task info";
+        if (!info.isTemporary || info.taskType != string16_t(u"ODS"))
+            return 0;
+
+        std::uint32_t state = 0;
+        if (!ReadNumber32(event, TaskState, state))
+            Missing(kTaskStateLine, "There is no TaskState field in task event!");
+        UVO_TRACE(GetTracer(), kDetail) << "Got info about temporary ODS task " << id << ", current state: " << state;
+        if (state != kStopped)
+            return 0;
+
+        qmx::OxsStatistic statistics;
+        if (info.statistics) {
+            UVO_TRACE(GetTracer(), kDetail) << "Use offline statistics";
+            statistics = *info.statistics;
+        } else {
+            UVO_TRACE(GetTracer(), kDetail) << "Try to get statistitcs from the product";
+            if (UVO_FAILED(actions.GetTaskStatistics(remoteSl.get(), info.taskName, statistics))) {
+                UVO_TRACE(GetTracer(), kDetail) << "Failed to get statistics from the product";
+                statistics = qmx::OxsStatistic();
+            }
+        }
+        const std::uint64_t threats = statistics.counters.threatsFound;
+        EventFieldInfo row;
+        row.fieldId = DetectName;
+        row.value = threats < 1 ? qtTrId("popup-No threats found.")
+                                : qtTrId("popup-n threats found (formatted)", static_cast<int>(threats));
+        row.format = InfoFormatNone;
+        AddNewEvent(EventDescription(event, EventFieldsInfo{row}, kOdsComponent));
+        return 0;
+    } catch (...) {
+        return uvo::HandleCurrentException(GetTracer(), signature);
+    }
+}
+
+result_t PopupEventsModel::OnTaskNotStarted(const qmx::Event& event)
+{
+    constexpr char signature[] = HANDLER_SIGNATURE(OnTaskNotStarted);
+    try {
+        UVO_TRACE(GetTracer(), kDetail) << signature;
+        string16_t taskType;
+        if (!ReadText16(event, TaskType, taskType))
+            Missing(kTaskTypeLine, "There is no TaskType field in task event!");
+        if (!RaisesNotStartedPopup(taskType))
+            return 0;
+        string16_t taskName;
+        if (!ReadText16(event, TaskName, taskName))
+            Missing(kTaskNameLine, "Cannot extract TaskName from event");
+        std::uint32_t reason = 0;
+        if (!ReadNumber32(event, TaskNotStartedReason, reason))
+            Missing(kReasonLine, "Cannot extract TaskNotStartedReason from event");
+        std::uint64_t id = 0;
+        if (!ReadTaskId(event, id))
+            Missing(kTaskIdOfNotStartedLine, "Cannot extract TaskId from event");
+
+        QString name;
+        GetLocalizedTaskTypeName(static_cast<unsigned long>(id), name);
+        if (name.isEmpty())
+            name = qmx::tools::ToQString(taskName);
+        EventFieldInfo row;
+        row.fieldId = TaskNotStartedReason;
+        // One pass: a task name holding "%2" stays as it is.
+        row.value = qtTrId("Task not started reason (two)").arg(name, NotStartedReasonText(reason));
+        row.format = InfoFormatNone;
+        const auto component = GetComponentIdByTaskType(taskType);
+        AddNewEvent(EventDescription(event, EventFieldsInfo{row}, component ? *component : 0u));
+        return 0;
+    } catch (...) {
+        return uvo::HandleCurrentException(GetTracer(), signature);
+    }
+}
+
+result_t PopupEventsModel::OnWunStateChanged(const qmx::Event& event)
+{
+    constexpr char signature[] = HANDLER_SIGNATURE(OnWunStateChanged);
+    try {
+        UVO_TRACE(GetTracer(), kDetail) << signature;
+        std::uint64_t acceptance = 0;
+        try {
+            variant_t value;
+            if (UVO_SUCCEEDED(event.GetAdditionalData(F(WunAcceptance), value)))
+                acceptance = VariantToU64(value);
+        } catch (...) {
+            acceptance = 0;
+        }
+        EventFieldsInfo rows;
+        AddMandatoryFieldsInfo(event, WunMandatory(), rows);
+        if (acceptance == 0) {
+            EventFieldInfo link;
+            link.fieldId = LinkRow;
+            link.value = StatementPath();
+            link.format = InfoFormatLink;
+            rows.push_back(std::move(link));
+        }
+        AddNewEvent(EventDescription(event, std::move(rows)));
+        return 0;
+    } catch (...) {
+        return uvo::HandleCurrentException(GetTracer(), signature);
+    }
+}
+
+#undef HANDLER_SIGNATURE
+
+} // namespace gui
+} // namespace qmx

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace qmx::gui {
+
+void RegisterPopupsQmlTypes();
+
+} // namespace qmx::gui
