@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build test bench tsan asan fuzz clean demo
+.PHONY: deps configure build test bench tsan asan fuzz soak clean demo
 
 deps:
 	bash scripts/install-deps.sh
@@ -58,6 +58,12 @@ fuzz: deps
 	  -DCMAKE_CXX_COMPILER=clang++ -DZOLM_FUZZ=ON -DZOLM_BUILD_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR)-fuzz -j $(JOBS) --target zolm_fuzz_all
 	bash scripts/run-fuzz.sh $(BUILD_DIR)-fuzz $(FUZZ_SECONDS)
+
+# The program against a service killed and started again 100 times, then a flood of 100,000
+# events (scripts/soak.sh, some ten minutes); figures in BUILD_DIR/soak/figures.txt. Not part
+# of make test. On the sanitizer build: make soak BUILD_DIR=build-asan after make asan.
+soak: build
+	$(ASAN_ENV) bash scripts/soak.sh $(BUILD_DIR) $(BUILD_DIR)/soak
 
 clean:
 	rm -rf $(BUILD_DIR) $(BUILD_DIR)-bench $(BUILD_DIR)-tsan $(BUILD_DIR)-asan $(BUILD_DIR)-fuzz

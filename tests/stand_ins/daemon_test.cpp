@@ -5,6 +5,8 @@
 #include "remoting.h"
 #include "wire/socket_io.h"
 
+#include <types/query_filter.h>
+#include <types/services/event_storer.h>
 #include <types/services/product_info_provider.h>
 
 #include <gtest/gtest.h>
@@ -89,6 +91,7 @@ public:
         return all;
     }
     void Terminate() { ::kill(m_pid, SIGTERM); }
+    void Signal(int signal) { ::kill(m_pid, signal); }
     // The exit status, or -1 for a process that did not exit normally.
     int Wait()
     {
@@ -159,6 +162,55 @@ TEST(ConcurrentServiceDaemon, ServesTheScenarioSurvivesBrokenClientsAndStopsOnTe
     objptr_t<uvo::IServiceLocator> locator;
     EXPECT_TRUE(WaitUntil([&] { return UVO_FAILED(kept->GetServiceLocator(locator.Ref())); }));
     EXPECT_LT(provider->GetCurrentUserRole(role), 0);
+}
+
+// The soak's flood: each SIGUSR2 stores and pushes the whole flood, one date each.
+TEST(ConcurrentServiceDaemon, FloodsOnSignalIntoTheJournal)
+{
+    TempDir dir;
+    const std::string address = dir.File("s.sock");
+    Daemon daemon({"--socket", address, "--flood", "500:1000"});
+    ASSERT_EQ(daemon.FirstLine(), "listening on " + address + "\n");
+    objptr_t<uvo::IRemoteConnectionFactory> factory;
+    ASSERT_EQ(uvo::remoting::CreateSocketConnectionFactory(nullptr, factory.Ref()), uvo::sOk);
+    objptr_t<uvo::IRemoteConnection> connection;
+    ASSERT_EQ(Connect(factory.get(), address, connection), uvo::sOk);
+    auto storer = Fetch<qmx::IEventStorer>(connection.get());
+    ASSERT_TRUE(storer);
+
+    for (int round = 1; round <= 2; ++round) {
+        daemon.Signal(SIGUSR2);
+        EXPECT_EQ(daemon.FirstLine().rfind("flooded 500 events in ", 0), 0u);
+        qmx::QueryFilter filter;
+        filter.order = u"EventID ASC";
+        uvo::types::vector_t<qmx::Event> events;
+        uvo::optional_t<uvo::types::string16_t> info;
+        ASSERT_EQ(storer->Query(filter, events, info), uvo::sOk);
+        ASSERT_EQ(events.size(), 500u * round);
+        std::vector<int> perDate(500, 0);
+        std::vector<std::uint32_t> types;
+        for (const qmx::Event& event : events) {
+            ASSERT_GE(event.date, 1000);
+            ASSERT_LT(event.date, 1500);
+            ++perDate[static_cast<std::size_t>(event.date - 1000)];
+            if (types.size() < 8)
+                types.push_back(event.type);
+        }
+        for (int n : perDate)
+            EXPECT_EQ(n, round);
+        EXPECT_EQ(types, (std::vector<std::uint32_t>{1, 6, 12, 17, 22, 24, 30, 9}));
+    }
+    daemon.Terminate();
+    EXPECT_EQ(daemon.Wait(), 0);
+}
+
+TEST(ConcurrentServiceDaemon, RefusesABadFloodArgument)
+{
+    TempDir dir;
+    for (const char* argument : {"500", "x:1", "0:1", "5:"}) {
+        Daemon daemon({"--socket", dir.File("s.sock"), "--flood", argument});
+        EXPECT_EQ(daemon.Wait(), 2) << argument;
+    }
 }
 
 TEST(ConcurrentServiceDaemon, RefusesABadScenario)

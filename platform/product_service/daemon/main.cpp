@@ -1,12 +1,22 @@
 // The product service daemon: serves the service on its socket until SIGTERM or SIGINT.
 //
-//   zolm-product-service [--socket PATH] [--scenario FILE]
+//   zolm-product-service [--socket PATH] [--scenario FILE] [--flood COUNT:FIRST_DATE]
+//
+// With --flood, each SIGUSR2 records COUNT events at full speed, stored and pushed as the
+// product's own are: the journal's and the notifications' types in turn, dated FIRST_DATE
+// onwards one second apart, so that a reader can tell each one.
 
 #include "scenario.h"
 #include "service_core.h"
 #include "socket_service.h"
 
+#include "codec/event_codec.h"
+#include "codec/json_io.h"
+
 #include <types/product_constants.h>
+
+#include <chrono>
+#include <cstdint>
 
 #include <csignal>
 #include <cstring>
@@ -20,8 +30,52 @@ namespace {
 
 int Usage()
 {
-    std::cerr << "usage: zolm-product-service [--socket PATH] [--scenario FILE]\n";
+    std::cerr << "usage: zolm-product-service [--socket PATH] [--scenario FILE] [--flood COUNT:FIRST_DATE]\n";
     return 2;
+}
+
+struct Flood {
+    std::uint64_t count = 0;
+    std::int64_t firstDate = 0;
+};
+
+bool ParseFlood(const std::string& text, Flood& flood)
+{
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos)
+        return false;
+    try {
+        flood.count = std::stoull(text.substr(0, colon));
+        flood.firstDate = std::stoll(text.substr(colon + 1));
+    } catch (const std::exception&) {
+        return false;
+    }
+    return flood.count > 0;
+}
+
+void RunFlood(product_service::ServiceCore& core, const Flood& flood)
+{
+    namespace codec = uvo::remoting::codec;
+    // Task state changes, detections, processed, saved to the storage, started, not started,
+    // update errors, disinfected.
+    static const std::uint32_t kTypes[] = {1, 6, 12, 17, 22, 24, 30, 9};
+    codec::JsonParser parser;
+    Json::Value value;
+    std::string error;
+    parser.Parse(R"({"id": 0, "type": 1, "severity": 4, "date": 0,
+                     "fields": [[5, [15, "Scan_My_Computer"]], [8, [10, 2]], [12, [15, "ODS"]]]})",
+                 value, error);
+    const qmx::Event pattern = codec::DecodeEvent(value);
+    const auto start = std::chrono::steady_clock::now();
+    for (std::uint64_t i = 0; i < flood.count; ++i) {
+        qmx::Event event = pattern;
+        event.type = kTypes[i % (sizeof(kTypes) / sizeof(kTypes[0]))];
+        event.severity = event.type == 6 ? 1 : 4;
+        event.date = flood.firstDate + static_cast<std::int64_t>(i);
+        core.RecordEvent(std::move(event));
+    }
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    std::cout << "flooded " << flood.count << " events in " << ms.count() << " ms" << std::endl;
 }
 
 } // namespace
@@ -30,10 +84,13 @@ int main(int argc, char** argv)
 {
     std::string socketPath = qmx::paths::kServiceSocket;
     std::string scenarioPath;
+    Flood flood;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if ((argument == "--socket" || argument == "--scenario") && i + 1 < argc) {
             (argument == "--socket" ? socketPath : scenarioPath) = argv[++i];
+        } else if (argument == "--flood" && i + 1 < argc && ParseFlood(argv[i + 1], flood)) {
+            ++i;
         } else {
             return Usage();
         }
@@ -44,6 +101,8 @@ int main(int argc, char** argv)
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGINT);
+    if (flood.count)
+        sigaddset(&stopSignals, SIGUSR2);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -69,7 +128,12 @@ int main(int argc, char** argv)
     std::cout << "listening on " << socketPath << std::endl;
 
     int received = 0;
-    while (sigwait(&stopSignals, &received) != 0) {
+    for (;;) {
+        if (sigwait(&stopSignals, &received) != 0)
+            continue;
+        if (received != SIGUSR2)
+            break;
+        RunFlood(*core, flood);
     }
     service.Stop();
     core->Stop();
