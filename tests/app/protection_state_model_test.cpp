@@ -7,6 +7,7 @@
 #include <app_session.h>
 #include <make_event.h>
 #include <stand_in_service.h>
+#include <status_fixtures.h>
 #include <wait.h>
 
 #include <qt_test_app.h>
@@ -40,31 +41,7 @@ using uvo::types::string16_t;
 [[maybe_unused]] ::testing::Environment* const g_environment =
     ::testing::AddGlobalTestEnvironment(new zolm_test::GuiAppEnvironment("protection_state_model_test"));
 
-constexpr std::uint32_t kTaskStarting = 0;
-constexpr std::uint32_t kTaskStarted = 1;
-constexpr std::uint32_t kTaskStopped = 6;
 constexpr std::int64_t kSecond = 1'000'000'000;
-
-product_service::StandInTask MakeTask(std::uint64_t id, const char16_t* name, const char16_t* type,
-                                      std::uint32_t state = kTaskStopped)
-{
-    product_service::StandInTask task;
-    task.info.taskId = id;
-    task.info.taskName = string16_t(name);
-    task.info.taskType = string16_t(type);
-    task.info.state = state;
-    return task;
-}
-
-void InstallEnglish()
-{
-    static QTranslator* translator = nullptr;
-    if (!translator) {
-        translator = new QTranslator();
-        ASSERT_TRUE(translator->load(QStringLiteral(ZOLM_EN_QM)));
-    }
-    QCoreApplication::installTranslator(translator);
-}
 
 // Nothing to report: protection on, databases up to date, a full scan done, no patch.
 qmx::AppInfo Healthy()
