@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
@@ -333,6 +334,10 @@ TEST_F(AppInfoModelTest, ReloadsWhenMarkedOrAfterAMinute)
     InEventLoop([&] {
         const auto model = MakeModel();
         ASSERT_EQ(model->dangerLevel(), AppInfoModel::OK);
+        // The test gives the ticks itself: the model's own one-second timer, firing while the
+        // test waits for the events on a loaded machine, would add a reload of its own.
+        for (auto* timer : model->findChildren<QTimer*>())
+            timer->stop();
         const auto reloads = [&] {
             std::size_t count = 0;
             for (const auto& text : m_app.Tracer().Texts())
