@@ -361,10 +361,21 @@ TEST_F(AppInfoModelTest, ReloadsWhenMarkedOrAfterAMinute)
         EXPECT_EQ(reloads(), afterFirst + 1);
         EXPECT_EQ(model->dangerLevel(), AppInfoModel::Critical);
 
+        // Wait for the whole burst: a reload between two of its events would rightly mark the
+        // panel again.
+        const auto eventsSeen = [&] {
+            std::size_t count = 0;
+            for (const auto& text : m_app.Tracer().Texts())
+                if (text.rfind("result_t qmx::gui::AppInfoModel::OnEvent(", 0) == 0)
+                    ++count;
+            return count;
+        };
+        const std::size_t eventsBefore = eventsSeen();
         m_core.appInfo().Set(Healthy(m_now));
         for (std::uint64_t id = 1; id <= 5; ++id)
             m_core.PushEvent(MakeEvent(qmx::types::EventName::BasesApplied, EventId{0}));
-        ASSERT_TRUE(WaitUntil([&] { return model->LastUpdateTime() == m_now; }));
+        ASSERT_TRUE(WaitUntil([&] { return eventsSeen() >= eventsBefore + 5; }));
+        EXPECT_EQ(model->LastUpdateTime(), m_now);
         model->UpdateAppInfo();
         model->UpdateAppInfo();
         EXPECT_EQ(reloads(), afterFirst + 2);
