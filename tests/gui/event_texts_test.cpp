@@ -106,6 +106,31 @@ TEST(EventTexts, OtherKindsOfEnumeratedFieldsGetTheGenericText)
     EXPECT_EQ(Value(9, variant_t(std::int64_t{-1})), "-1");
 }
 
+// Plain ASCII texts take a short way; every text must read as the locale, the registry and
+// UTF-8 would have it, numbers, zeros and other letters included.
+TEST(EventTexts, GenericTextsOfStringsReadAsThroughTheLocale)
+{
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    const std::u16string values[] = {
+        u"running", u"", std::u16string(u"a\0b", 3), u"3", u"+3", u"-1", u" 7", u"0x10", u"caf\u00e9", u"\u042f",
+    };
+    for (const char* locale : {"C", "C.UTF-8", "ru_RU.UTF-8"}) {
+        ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr) << locale;
+        for (const AdditionalName::Type field : {AdditionalName::TaskState, AdditionalName::FileObjectType}) {
+            for (const std::u16string& units : values) {
+                const variant_t value(string16_t(units.data(), units.size()));
+                const std::string name = qmx::types::ToString(field);
+                const QString expected = QString::fromUtf8(
+                    qmx::gui::MultibyteToUtf8(qmx::gui::AdditionalValueToText(name, value)).c_str());
+                QString text;
+                qmx::gui::GetLocalizedAdditionalValue(field, value, text);
+                EXPECT_EQ(text, expected) << locale << ", field " << name << ", value of " << units.size() << " units";
+            }
+        }
+    }
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
 TEST(EventTexts, FieldsNamedAfterAnEnumerationShowItsNames)
 {
     const std::string name = qmx::types::ToString(std::string("FileObjectType"), 3u);
