@@ -11,6 +11,8 @@
 #include <uvo/text/cast.h>
 #include <uvo/trace.h>
 
+#include <charconv>
+
 namespace qmx {
 namespace gui {
 
@@ -42,6 +44,14 @@ const QString& SeverityText(std::uint32_t severity)
     case 4: return TrOnce("reports-Informational");
     default: return TrOnce("reports-Error");
     }
+}
+
+// What QString::number writes for an integer, without its trip through the C locale's data.
+QString Decimal(qint64 value)
+{
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    return QString::fromLatin1(digits, static_cast<int>(end - digits));
 }
 
 // The four texts joined by blanks, in lower case. ASCII letters are lowered here; a text
@@ -142,7 +152,7 @@ void EventModel::FillDetails(const qmx::Event& event, DetailedEventInfo& info) c
 
     info.rows.clear();
     info.rows.reserve(3 + event.additionalFields.size());
-    info.rows.emplace_back(TrOnce("reports-Event ID:"), QString::number(static_cast<qint64>(event.id)));
+    info.rows.emplace_back(TrOnce("reports-Event ID:"), Decimal(static_cast<qint64>(event.id)));
     info.rows.emplace_back(TrOnce("reports-Date:"), info.date);
     info.rows.emplace_back(TrOnce("reports-Severity:"), SeverityText(event.severity));
     for (const qmx::AdditionalField& field : event.additionalFields) {

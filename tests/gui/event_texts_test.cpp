@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -129,6 +132,31 @@ TEST(EventTexts, GenericTextsOfStringsReadAsThroughTheLocale)
         }
     }
     std::setlocale(LC_ALL, saved.c_str());
+}
+
+// Threads that meet an id for the first time at once all get the one text kept for it.
+TEST(EventTexts, ConcurrentFirstUsesShareOneTranslation)
+{
+    static const char* const ids[] = {"reports-Sunday", "reports-Monday", "reports-Object created",
+                                      "reports-local database", "reports-Event ID:", "reports-Date:"};
+    constexpr int kThreads = 4;
+    std::vector<std::vector<const QString*>> seen(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&seen, t] {
+            for (int round = 0; round < 50; ++round)
+                for (const char* id : ids)
+                    seen[t].push_back(&qmx::gui::TrOnce(id));
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t) {
+        ASSERT_EQ(seen[t].size(), seen[0].size());
+        for (std::size_t i = 0; i < seen[t].size(); ++i)
+            EXPECT_EQ(seen[t][i], seen[0][i]) << ids[i % std::size(ids)];
+    }
+    for (std::size_t i = 0; i < std::size(ids); ++i)
+        EXPECT_EQ(seen[0][i]->toStdString(), ids[i]);
 }
 
 TEST(EventTexts, FieldsNamedAfterAnEnumerationShowItsNames)
