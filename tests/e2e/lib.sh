@@ -212,6 +212,16 @@ wait_for_page() {
   done
 }
 
+# Waits up to $2 seconds until the program has printed a line holding $1.
+wait_for_output() {
+  local text=$1 limit=$2 i
+  for ((i = 0; i < limit * 10; i++)); do
+    grep -aqF -- "$text" "$ARTIFACTS/zolm-gui.out" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # Stops the service and waits until the program has seen it go, so that the next service
 # started is met as a new connection (with its own role).
 stop_service_and_wait() {
