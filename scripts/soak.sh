@@ -51,6 +51,9 @@ report() {
   printf '%-16s program: RSS %6d KiB, %3d threads, %3d descriptors; service: RSS %6d KiB, %3d threads, %3d descriptors\n' \
     "$when" "${g[0]}" "${g[1]}" "${g[2]}" "${s[0]}" "${s[1]}" "${s[2]}" | tee -a "$ARTIFACTS/figures.txt"
   eval "${when//[^a-z]/_}_service=(${s[*]})"
+  # What each holds, for when a count moves.
+  ls -l "/proc/$gui_pid/fd" >"$ARTIFACTS/descriptors-${when// /-}-program.txt" 2>&1 || true
+  ls -l "/proc/$soak_service/fd" >"$ARTIFACTS/descriptors-${when// /-}-service.txt" 2>&1 || true
 }
 
 # The service is not in started_pids: its pid changes a hundred times, and only the one
