@@ -70,9 +70,11 @@ Item {
         currentItemName = []
         stackView.clear()
         if (isConnectedToProduct && currentUserRole !== UserRoles.None) {
-            push("MainWindow")
+            // Subscribed before the page comes in: once the main page shows, the product's
+            // notifications are heard.
             if (popups)
                 popups.resubscribeToProduct()
+            push("MainWindow")
         } else {
             push("NoConnection")
         }

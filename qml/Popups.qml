@@ -1,9 +1,115 @@
 import QtQuick 2.8
+import QtQuick.Window 2.2
+import zq.qt.application.popupEvents 1.0
+import "CommonFunctions.js" as FunctionsLib
+import "CommonProperties.js" as CommonProperties
 
-// The notification popups element of the main window.
+// The notification popups of the main window: owns the only notification model and decides
+// when the window at the bottom right of the desktop shows. It lives as long as the QML
+// engine, outside the page stack, so notifications outlive every page.
 Item {
-    id: root
+    id: rootPopupItem
+    objectName: "popups"
 
-    function killPopups() {}
-    function resubscribeToProduct() {}
+    property bool showPopup: false
+    // Where the links push their pages: the main window's page stack.
+    property var pageStack: null
+
+    readonly property alias popupWindow: popupWindow
+    readonly property alias popupModel: popupModel
+
+    function killPopups() {
+        popupWindow.close()
+        // A window that was never shown has no closing to run.
+        showPopup = false
+        popupModel.CleanPopupModel()
+    }
+
+    function resubscribeToProduct() {
+        popupModel.ResubscribeToProduct()
+    }
+
+    // One line on the program's output whenever what the window shows changes, "1/3" or
+    // "closed": end-to-end tests and the demo tell the notifications apart by it.
+    function tracePopup() {
+        if (popupWindow.visible)
+            console.info("popup shown: " + (popupModel.currentEventIdx + 1) + "/" + popupModel.totalNumberOfEvents)
+        else
+            console.info("popup shown: closed")
+    }
+
+    PopupEventsModel {
+        id: popupModel
+        objectName: "popupModel"
+
+        // The model makes the first new entry current before it announces the count, so
+        // the kind read here is that of the entry the count is about.
+        onTotalNumberOfEventsChanged: {
+            var count = totalNumberOfEvents
+            if (count !== 1) {
+                rootPopupItem.showPopup = count > 0
+            } else if (rootPopupItem.pageStack
+                       && rootPopupItem.pageStack.getCurrentItemName() === "ScanTasks"
+                       && popupEventType === PopupEventsModel.ScanResultEvent) {
+                // The user is looking at the scan's result already.
+                rootPopupItem.showPopup = false
+                CleanPopupModel()
+            } else {
+                rootPopupItem.showPopup = true
+            }
+            if (popupWindow.visible)
+                Qt.callLater(rootPopupItem.tracePopup)
+        }
+        onCurrentEventIdxChanged: {
+            if (popupWindow.visible)
+                Qt.callLater(rootPopupItem.tracePopup)
+        }
+    }
+
+    Item {
+        id: popupHolder
+        objectName: "popupHolder"
+        visible: rootPopupItem.showPopup
+
+        function popupLinkAction(initiator) {
+            var appWindow = FunctionsLib.getAppWindow()
+            if (appWindow && appWindow.openWindow)
+                appWindow.openWindow()
+            popupModel.EraseCurrentPopup()
+        }
+
+        onVisibleChanged: {
+            if (visible) {
+                popupWindow.setModel(popupModel)
+                popupWindow.showPopup(Screen.desktopAvailableWidth - CommonProperties.ZQPopupScreenXOffset
+                                      - popupWindow.width)
+            } else {
+                popupWindow.close()
+            }
+        }
+
+        ZQPopup {
+            id: popupWindow
+            pageStack: rootPopupItem.pageStack
+            popupTitle: popupModel.popupEventName
+            popupLinkText: popupModel.link
+            y: Screen.desktopAvailableHeight - CommonProperties.ZQPopupScreenYOffset - height
+
+            Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.OutBounce } }
+
+            onPopupLinkAction: popupHolder.popupLinkAction(initiator)
+            onClosing: {
+                rootPopupItem.showPopup = false
+                popupModel.CleanPopupModel()
+            }
+            onVisibleChanged: Qt.callLater(rootPopupItem.tracePopup)
+        }
+    }
+
+    Component.onDestruction: {
+        if (showPopup) {
+            showPopup = false
+            popupWindow.close()
+        }
+    }
 }

@@ -100,6 +100,8 @@ ApplicationWindow {
 
     Popups {
         id: applicationPopups
+        objectName: "applicationPopups"
+        pageStack: stack
     }
 
     PageStack {

@@ -244,7 +244,7 @@ visit MainWindow 76-main-page-for-reports
 click_in_window 95 508
 visit Reports/statistics 77-reports-statistics
 click_in_window 60 126
-visit Reports/events 78-reports-system-audit
+visit Reports/events/source-0 78-reports-system-audit
 read -r reports_window _ _ _ _ <<<"$(main_window)"
 xdotool windowsize "$reports_window" 940 800
 sleep 0.5
@@ -252,7 +252,7 @@ click_in_window 304 134
 sleep 0.5
 click_in_window 304 230
 sleep 1.5
-visit Reports/events 79-reports-month
+visit Reports/events/source-0 79-reports-month
 # The statistics again in the larger window: both columns whole.
 click_in_window 60 104
 visit Reports/statistics 80-reports-statistics-wide

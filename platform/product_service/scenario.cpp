@@ -15,20 +15,30 @@ namespace {
 
 constexpr std::size_t kMaxScenarioSize = 16u * 1024u * 1024u;
 
-// The events pushed once the service is up: the wire form, with the id and date left to
-// the service when absent.
-void SeedInitialEvents(const Json::Value& root, std::vector<qmx::Event>& events)
+// A list of events in the wire form, with the id and date left to the service when absent.
+void ReadEvents(const Json::Value& list, const char* what, std::vector<qmx::Event>& events)
 {
-    const Json::Value* list = codec::OptionalMember(root, "events");
-    if (!list)
-        return;
-    for (const Json::Value& event : codec::RequireArray(*list, "events")) {
+    for (const Json::Value& event : codec::RequireArray(list, what)) {
         Json::Value completed = codec::RequireObject(event, "event");
         if (!completed.isMember("id"))
             completed["id"] = 0;
         if (!completed.isMember("date"))
             completed["date"] = Json::Int64(std::time(nullptr));
         events.push_back(codec::DecodeEvent(completed));
+    }
+}
+
+// The events pushed once the service is up, and the batches pushed when asked.
+void SeedInitialEvents(const Json::Value& root, std::vector<qmx::Event>& events,
+                       std::vector<std::vector<qmx::Event>>& cued)
+{
+    if (const Json::Value* list = codec::OptionalMember(root, "events"))
+        ReadEvents(*list, "events", events);
+    if (const Json::Value* batches = codec::OptionalMember(root, "cuedEvents")) {
+        for (const Json::Value& batch : codec::RequireArray(*batches, "cuedEvents")) {
+            cued.emplace_back();
+            ReadEvents(batch, "cued batch", cued.back());
+        }
     }
 }
 
@@ -39,7 +49,7 @@ void Apply(const Json::Value& root, ServiceState& state)
     SeedFromScenario(root, state.appInfo);
     SeedFromScenario(root, state.appSettings);
     SeedFromScenario(root, state.backup);
-    SeedInitialEvents(root, state.initialEvents);
+    SeedInitialEvents(root, state.initialEvents, state.cuedEvents);
     SeedFromScenario(root, state.journal);
     SeedFromScenario(root, state.policy);
     SeedFromScenario(root, state.roles);

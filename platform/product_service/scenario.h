@@ -11,6 +11,8 @@
 //     "backup": { ... },                  the backup storage (stores/backup_store.h)
 //     "journal": { ... },                 the stored events (stores/journal_store.h)
 //     "events": [ { ... }, ... ],         pushed once the service is up, as on the wire
+//     "cuedEvents": [[ { ... }, ... ], ...] batches recorded one at a time when asked
+//                                         (SIGUSR1 to the daemon), dated then
 //     "tasks": [ {task as on the wire, "schedule": {...}, "visible": true, "scheduleFails": false,
 //                 "objectsPerRun": n, "threatsPerRun": n}, ... ],
 //     "statistics": [ {statistics as on the wire}, ... ],

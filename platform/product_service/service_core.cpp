@@ -20,7 +20,11 @@ std::shared_ptr<ServiceCore> ServiceCore::Create(ServiceState state)
 {
     std::vector<qmx::Event> initial = std::move(state.initialEvents);
     state.initialEvents.clear();
+    std::deque<std::vector<qmx::Event>> cued(std::make_move_iterator(state.cuedEvents.begin()),
+                                             std::make_move_iterator(state.cuedEvents.end()));
+    state.cuedEvents.clear();
     std::shared_ptr<ServiceCore> core(new ServiceCore(std::move(state)));
+    core->m_cuedBatches = std::move(cued);
     core->m_publisher = std::thread([raw = core.get()] { raw->PublisherLoop(); });
     for (auto& event : initial)
         core->PushEvent(std::move(event));
@@ -93,6 +97,33 @@ std::uint64_t ServiceCore::PushEvent(qmx::Event event)
     if (wake)
         m_eventsReady.notify_one();
     return id;
+}
+
+ServiceCore::CuedBatch ServiceCore::PushNextCuedBatch(std::size_t& number, std::size_t& size)
+{
+    std::vector<qmx::Event> batch;
+    {
+        std::lock_guard<std::mutex> lock(m_eventsMutex);
+        number = m_cuedBatchesPushed + 1;
+        size = 0;
+        if (m_cuedBatches.empty())
+            return CuedBatch::NoneLeft;
+        const std::vector<qmx::Event>& next = m_cuedBatches.front();
+        size = next.size();
+        const bool taken = std::any_of(m_subscriptions.begin(), m_subscriptions.end(), [&](const Subscription& s) {
+            return std::all_of(next.begin(), next.end(), [&](const qmx::Event& e) { return s.Accepts(e.type); });
+        });
+        if (!taken)
+            return CuedBatch::NoSubscriber;
+        batch = std::move(m_cuedBatches.front());
+        m_cuedBatches.pop_front();
+        ++m_cuedBatchesPushed;
+    }
+    for (qmx::Event& event : batch) {
+        event.date = std::time(nullptr);
+        RecordEvent(std::move(event));
+    }
+    return CuedBatch::Pushed;
 }
 
 void ServiceCore::FailNextCall(const std::string& operation, result_t code)

@@ -50,6 +50,9 @@ struct ServiceState {
     BackupState backup;
     // Pushed once the service is up.
     std::vector<qmx::Event> initialEvents;
+    // Pushed a batch at a time when asked (PushNextCuedBatch), as live events the product
+    // raises while a client watches.
+    std::vector<std::vector<qmx::Event>> cuedEvents;
     // The stored events, ids increasing.
     std::vector<qmx::Event> journal;
     PolicyState policy;
@@ -84,6 +87,12 @@ public:
     // What the product does with a new event: stores it in the journal under the next
     // free id and queues it for the subscribers. Returns the id.
     std::uint64_t RecordEvent(qmx::Event event);
+    enum class CuedBatch { Pushed, NoSubscriber, NoneLeft };
+    // Records the next batch of the scenario's cued events, in order, once one subscriber
+    // takes every one of them; until then the batch stays (NoSubscriber), so that a test
+    // can ask again rather than guess when its client has subscribed. `number` is the
+    // batch's place (1, 2, ...) and `size` its events.
+    CuedBatch PushNextCuedBatch(std::size_t& number, std::size_t& size);
     // The next call of `operation` (its name, such as "GetCurrentUserRole") fails with
     // `code` instead of running; with `iid`, only that interface's operation of the name.
     void FailNextCall(const std::string& operation, result_t code);
@@ -146,6 +155,8 @@ private:
     std::condition_variable m_eventsReady;
     std::condition_variable m_deliveryDone;
     std::deque<qmx::Event> m_events;
+    std::deque<std::vector<qmx::Event>> m_cuedBatches;
+    std::size_t m_cuedBatchesPushed = 0;
     std::vector<Subscription> m_subscriptions;
     const qmx::IRemoteEventsReceiver* m_delivering = nullptr;
     std::uint64_t m_nextEventId = 1;

@@ -84,9 +84,11 @@ Page {
         onChangeWunState: settingsModel.changeWUNState(page.modeFor(accepted, changingWunStatisticsOption))
     }
 
+    // Once the caller is done: a notification's link raises the main window after pushing
+    // the page, and the statement must come up above it.
     Component.onCompleted: {
         if (showWunEula)
-            eulaDialog.show()
+            Qt.callLater(eulaDialog.show)
     }
 
     ZQScrollableListView {

@@ -117,7 +117,8 @@ click_in_window() {
 service_pid=""
 start_service() {
   local scenario=$1
-  "$ZOLM_SERVICE" --scenario "$scenario" >/dev/null 2>>"$ARTIFACTS/zolm-product-service.err" &
+  "$ZOLM_SERVICE" --scenario "$scenario" >>"$ARTIFACTS/zolm-product-service.out" \
+    2>>"$ARTIFACTS/zolm-product-service.err" &
   service_pid=$!
   started_pids+=("$service_pid")
   local i
@@ -162,11 +163,13 @@ current_page() {
   grep -a "page shown: " "$ARTIFACTS/zolm-gui.out" 2>/dev/null | tail -n 1 | sed 's/.*page shown: //'
 }
 
-# Whether the page shown is $1: a name with its state, or a bare name for any of its states.
+# Whether the page shown is $1: a name with its state, where "*" stands for any text
+# ("Reports/*/source-10"), or a bare name for any of its states.
 page_is() {
   local want=$1 page
   page=$(current_page)
-  [ "$page" = "$want" ] || { [ "${want#*/}" = "$want" ] && [ "${page%%/*}" = "$want" ]; }
+  # shellcheck disable=SC2053
+  [[ $page == $want ]] || { [ "${want#*/}" = "$want" ] && [ "${page%%/*}" = "$want" ]; }
 }
 
 # Saves the main window as $ARTIFACTS/$1.png and prints the page it shows; "none" when there
@@ -234,4 +237,111 @@ scenario_with_custom_scan() {
   sed "1a\\  \"customScans\": [{\"paths\": [\"/home/alex/Projects/website/uploads\"], \"nameByScope\": true, \"starterUid\": $(id -u), \"afterMs\": $after}]," \
     "$ZOLM_DEMO_SCENARIO" >"$file"
   echo "$file"
+}
+
+# Asks the service (SIGUSR1) for its scenario's cued batch $1 until it says the batch went
+# out, which it does only once one subscriber takes every event of it; fails after $2
+# seconds.
+push_cued_batch() {
+  local batch=$1 limit=$2 out="$ARTIFACTS/zolm-product-service.out" start lines
+  start=$(date +%s)
+  while (($(date +%s) - start <= limit)); do
+    lines=$(wc -l <"$out")
+    kill -USR1 "$service_pid"
+    while [ "$(wc -l <"$out")" -le "$lines" ] && (($(date +%s) - start <= limit)); do
+      sleep 0.05
+    done
+    if tail -n "+$((lines + 1))" "$out" | grep -q "^cued batch $batch pushed"; then
+      return 0
+    fi
+    sleep 0.2
+  done
+  fail "cued batch $batch was not pushed: $(tail -n 1 "$out")"
+}
+
+# Writes a copy of the demo scenario with notifications cued in four batches, and prints its
+# path, each event with the task that raised it: 1, a threat found by the file protection
+# (its file name holding markup); 2, three
+# of one moment: a threat on a web page, the cloud network changed with no acceptance (the
+# statement link row) and a blocked host; 3, the cloud network service changed (a title
+# alone); 4, a protection task that did not start.
+scenario_with_notifications() {
+  local file
+  file=$(mktemp --suffix=.json)
+  jq '.cuedEvents = [
+      [{"type": 6, "severity": 3,
+        "fields": [[19, [9, 1]], [11, [15, "EICAR-Test-File"]],
+                   [0, [15, "/home/alex/Downloads/<b>invoice</b>.pdf.exe"]],
+                   [5, [15, "File_Threat_Protection"]], [8, [10, 1]], [12, [15, "OAS"]]]}],
+      [{"type": 6, "severity": 3,
+        "fields": [[19, [9, 2]], [11, [15, "HEUR:Trojan.Script.Generic"]],
+                   [91, [15, "http://downloads.example.net/setup.js"]],
+                   [5, [15, "Web_Threat_Protection"]], [8, [10, 14]], [12, [15, "WTP"]]]},
+       {"type": 89, "severity": 4, "fields": [[83, [9, 1]]]},
+       {"type": 74, "severity": 3,
+        "fields": [[70, [15, "192.168.10.24"]], [71, [15, "Trojan-Ransom.Linux.Agent"]],
+                   [5, [15, "Network_Threat_Protection"]], [8, [10, 17]], [12, [15, "NTP"]]]}],
+      [{"type": 116, "severity": 4}],
+      [{"type": 24, "severity": 2,
+        "fields": [[5, [15, "Firewall_Management"]], [8, [10, 12]], [12, [15, "Firewall"]], [52, [9, 2]]]}]
+    ]' "$ZOLM_DEMO_SCENARIO" >"$file" || fail "cannot write the notifications scenario"
+  echo "$file"
+}
+
+# The notification window: "ID X Y W H" of the program's window of the window's size (either
+# language's), or nothing.
+popup_window() {
+  xwininfo -root -tree 2>/dev/null |
+    awk '/\("zolm-gui" / { id=$1; n=split($0, f, " "); geo=f[n-1]; pos=f[n];
+           split(geo, s, /[x+]/); split(pos, p, /\+/);
+           if ((s[1] == 378 || s[1] == 458) && (s[2] == 170 || s[2] == 200)) line=id " " p[2] " " p[3] " " s[1] " " s[2] }
+         END { if (line) print line }'
+}
+
+# What the notification window last said it shows: "1/3", or "closed", or nothing.
+current_popup() {
+  grep -a "popup shown: " "$ARTIFACTS/zolm-gui.out" 2>/dev/null | tail -n 1 | sed 's/.*popup shown: //'
+}
+
+# Waits up to $2 seconds until the notification window shows $1 (as current_popup prints
+# it) and, unless that is "closed", stands at the bottom right of the 1280 x 800 screen, 32
+# pixels from each edge; saves the whole screen as $3.
+wait_for_popup() {
+  local want=$1 limit=$2 shot=$3 start window id x y w h
+  start=$(date +%s)
+  while (($(date +%s) - start <= limit)); do
+    if [ "$(current_popup)" = "$want" ]; then
+      window=$(popup_window)
+      if [ "$want" = closed ]; then
+        if [ -z "$window" ] || ! window_viewable "${window%% *}"; then
+          "$PROBE" "$ARTIFACTS/$shot.png" 0 0 1280 800 >/dev/null || true
+          return 0
+        fi
+      elif [ -n "$window" ]; then
+        read -r id x y w h <<<"$window"
+        if window_viewable "$id" && [ $((x + w)) -eq 1248 ] && [ $((y + h)) -eq 768 ]; then
+          # One more frame for the rows of the entry just shown.
+          sleep 0.2
+          "$PROBE" "$ARTIFACTS/$shot.png" 0 0 1280 800 >/dev/null || true
+          return 0
+        fi
+      fi
+    fi
+    sleep 0.1
+  done
+  echo "last seen: $(current_popup) $(popup_window)" >&2
+  return 1
+}
+
+# Clicks at X Y of the notification window, then moves the pointer to the screen's corner.
+click_in_popup() {
+  local cx=$1 cy=$2 window id x y w h
+  window=$(popup_window)
+  [ -n "$window" ] || fail "no notification window to click in"
+  read -r id x y w h <<<"$window"
+  xdotool mousemove --sync $((x + cx)) $((y + cy))
+  sleep 0.3
+  xdotool click 1
+  sleep 0.2
+  xdotool mousemove 0 0
 }

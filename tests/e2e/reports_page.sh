@@ -25,7 +25,7 @@ wait_for_page Reports/statistics 15 02-reports-statistics >/dev/null || fail "th
 echo "reports: statistics"
 
 click_in_window $system_audit_row
-wait_for_page Reports/events 15 03-reports-system-audit >/dev/null || fail "the system audit's events did not show"
+wait_for_page Reports/events/source-0 15 03-reports-system-audit >/dev/null || fail "the system audit's events did not show"
 echo "reports: system audit"
 
 # A larger window shows the whole journal: the search box, the table and the details.
@@ -36,7 +36,7 @@ click_in_window $period_combo
 sleep 0.5
 click_in_window $month_entry
 sleep 1.5
-wait_for_page Reports/events 15 04-reports-month >/dev/null || fail "the month's events did not show"
+wait_for_page Reports/events/source-0 15 04-reports-month >/dev/null || fail "the month's events did not show"
 echo "reports: a month of events"
 
 # Back to the statistics: the view was kept, both columns show in the larger window.

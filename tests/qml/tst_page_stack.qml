@@ -18,8 +18,14 @@ Item {
         id: fakePopups
         property int killed: 0
         property int resubscribed: 0
+        // The pages of the stack under test when the popups subscribed.
+        property var stack: null
+        property var pagesAtResubscribe: null
         function killPopups() { ++killed }
-        function resubscribeToProduct() { ++resubscribed }
+        function resubscribeToProduct() {
+            ++resubscribed
+            pagesAtResubscribe = stack ? stack.currentItemName.slice() : null
+        }
     }
 
     Component {
@@ -148,11 +154,17 @@ Item {
             stack.currentUserRole = data.role
             fakePopups.killed = 0
             fakePopups.resubscribed = 0
+            fakePopups.stack = stack
+            fakePopups.pagesAtResubscribe = null
             stack.resetStackState()
             compare(stack.currentItemName, [data.page])
             compare(stack.depth, 1)
             compare(fakePopups.killed, 1)
             compare(fakePopups.resubscribed, data.page === "MainWindow" ? 1 : 0)
+            // The notifications listen before the main page is there to say so.
+            if (data.page === "MainWindow")
+                compare(fakePopups.pagesAtResubscribe, [])
+            fakePopups.stack = null
         }
 
         // Connecting announces the connection first and the role second: the user passes

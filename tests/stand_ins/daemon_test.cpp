@@ -204,6 +204,79 @@ TEST(ConcurrentServiceDaemon, FloodsOnSignalIntoTheJournal)
     EXPECT_EQ(daemon.Wait(), 0);
 }
 
+// Live events for a client under test: each SIGUSR1 records the next cued batch, but only
+// once one subscriber takes every event of it, so that the test can ask again until its
+// client listens instead of guessing when it does.
+TEST(ConcurrentServiceDaemon, PushesCuedBatchesOnSignalOnceOneSubscriberTakesThemAll)
+{
+    TempDir dir;
+    const std::string address = dir.File("s.sock");
+    WriteFile(dir.File("scenario.json"), R"({"cuedEvents": [
+        [{"type": 6, "severity": 3, "date": 5, "fields": [[11, [15, "EICAR"]]]}, {"type": 89, "severity": 4}],
+        [{"type": 74, "severity": 3}]
+    ]})");
+    Daemon daemon({"--socket", address, "--scenario", dir.File("scenario.json")});
+    ASSERT_EQ(daemon.FirstLine(), "listening on " + address + "\n");
+    objptr_t<uvo::IRemoteConnectionFactory> factory;
+    ASSERT_EQ(uvo::remoting::CreateSocketConnectionFactory(nullptr, factory.Ref()), uvo::sOk);
+    objptr_t<uvo::IRemoteConnection> connection;
+    ASSERT_EQ(Connect(factory.get(), address, connection), uvo::sOk);
+    auto subscriber = Fetch<qmx::IEventSubscriber>(connection.get());
+    ASSERT_TRUE(subscriber);
+
+    daemon.Signal(SIGUSR1);
+    EXPECT_EQ(daemon.FirstLine(), "cued batch 1 waits: no subscriber takes all of its 2 events\n");
+    // Two subscribers that each take a part of the batch do not make it go.
+    const auto filterOf = [](std::vector<std::uint32_t> types) {
+        qmx::EventFilter filter;
+        filter.eventTypes = uvo::types::vector_t<std::uint32_t>(types.data(), types.size());
+        filter.defaultEventTypes.clear();
+        return filter;
+    };
+    objptr_t<RecordingReceiver> threats(new RecordingReceiver(u"threats"));
+    objptr_t<RecordingReceiver> wun(new RecordingReceiver(u"wun"));
+    ASSERT_EQ(subscriber->Subscribe(threats.get(), filterOf({6})), uvo::sOk);
+    ASSERT_EQ(subscriber->Subscribe(wun.get(), filterOf({89})), uvo::sOk);
+    daemon.Signal(SIGUSR1);
+    EXPECT_EQ(daemon.FirstLine(), "cued batch 1 waits: no subscriber takes all of its 2 events\n");
+
+    objptr_t<RecordingReceiver> all(new RecordingReceiver(u"all"));
+    ASSERT_EQ(subscriber->Subscribe(all.get(), filterOf({6, 74, 89})), uvo::sOk);
+    daemon.Signal(SIGUSR1);
+    EXPECT_EQ(daemon.FirstLine(), "cued batch 1 pushed: 2 events\n");
+    ASSERT_TRUE(all->WaitFor(2));
+    EXPECT_EQ(all->Types(), (std::vector<std::uint32_t>{6, 89}));
+    ASSERT_TRUE(threats->WaitFor(1));
+    EXPECT_EQ(threats->Types(), std::vector<std::uint32_t>{6});
+
+    daemon.Signal(SIGUSR1);
+    EXPECT_EQ(daemon.FirstLine(), "cued batch 2 pushed: 1 events\n");
+    ASSERT_TRUE(all->WaitFor(3));
+    EXPECT_EQ(all->Types(), (std::vector<std::uint32_t>{6, 89, 74}));
+    daemon.Signal(SIGUSR1);
+    EXPECT_EQ(daemon.FirstLine(), "no cued batch left\n");
+
+    // Recorded as the product's own events: in the journal, ids increasing, dated when pushed.
+    auto storer = Fetch<qmx::IEventStorer>(connection.get());
+    ASSERT_TRUE(storer);
+    qmx::QueryFilter filter;
+    filter.order = u"EventID ASC";
+    uvo::types::vector_t<qmx::Event> events;
+    uvo::optional_t<uvo::types::string16_t> info;
+    ASSERT_EQ(storer->Query(filter, events, info), uvo::sOk);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].type, 6u);
+    EXPECT_GT(events[0].date, 5);
+    EXPECT_EQ(events[2].type, 74u);
+    EXPECT_EQ(all->Ids(), (std::vector<std::uint64_t>{events[0].id, events[1].id, events[2].id}));
+
+    EXPECT_EQ(subscriber->Unsubscribe(all.get()), uvo::sOk);
+    EXPECT_EQ(subscriber->Unsubscribe(wun.get()), uvo::sOk);
+    EXPECT_EQ(subscriber->Unsubscribe(threats.get()), uvo::sOk);
+    daemon.Terminate();
+    EXPECT_EQ(daemon.Wait(), 0);
+}
+
 TEST(ConcurrentServiceDaemon, RefusesABadFloodArgument)
 {
     TempDir dir;

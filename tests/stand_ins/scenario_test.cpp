@@ -25,7 +25,8 @@ TEST(Scenario, FullScenarioSetsEveryPart)
         "taskManagementRights": {"local": false, "group": true},
         "taskRights": {"Scan_My_Computer": {"start": false}},
         "appInfo": {"patchState": 2, "components": [{"availability": 1, "enabled": true}]},
-        "events": [{"type": 26, "fields": [[21, [10, 7]]]}]
+        "events": [{"type": 26, "fields": [[21, [10, 7]]]}],
+        "cuedEvents": [[{"type": 6}, {"type": 89}], [], [{"type": 74}]]
     })", state, error)) << error;
     EXPECT_EQ(state.roles.defaultRole, 2u);
     EXPECT_EQ(state.roles.byUser.at(0), 1u);
@@ -44,6 +45,11 @@ TEST(Scenario, FullScenarioSetsEveryPart)
     EXPECT_EQ(state.initialEvents[0].id, 0u);
     ASSERT_EQ(state.initialEvents[0].additionalFields.size(), 1u);
     EXPECT_EQ(state.initialEvents[0].additionalFields[0].name, 21u);
+    ASSERT_EQ(state.cuedEvents.size(), 3u);
+    ASSERT_EQ(state.cuedEvents[0].size(), 2u);
+    EXPECT_EQ(state.cuedEvents[0][1].type, 89u);
+    EXPECT_TRUE(state.cuedEvents[1].empty());
+    ASSERT_EQ(state.cuedEvents[2].size(), 1u);
 }
 
 TEST(Scenario, RefusedScenariosLeaveTheStateAlone)
@@ -61,6 +67,9 @@ TEST(Scenario, RefusedScenariosLeaveTheStateAlone)
         R"({"events": [{"fields": []}]})",
         R"({"events": [{"type": 1, "fields": [[21, [13, 0]]]}]})",
         R"({"role": 1, "role": 2})",
+        R"({"cuedEvents": [{"type": 6}]})",
+        R"({"cuedEvents": {"type": 6}})",
+        R"({"cuedEvents": [[{"type": "six"}]]})",
     };
     for (const char* text : refused) {
         ServiceState state;

@@ -14,6 +14,7 @@
 #include <recording_tracer.h>
 #include <stand_in_service.h>
 
+#include <gui/popups/popup_events_model.h>
 #include <gui/vrek_gui.h>
 
 #include <QCoreApplication>
@@ -66,10 +67,13 @@ public:
 private:
     // The program's pages make models of their own (the main page's status panel), which
     // would subscribe to events and call the service beside the model under test: the page
-    // stack is emptied and no longer follows the connection and the role.
+    // stack is emptied and no longer follows the connection and the role. The main window's
+    // notifications, which live outside the stack, stop listening.
     static void SetPagesAside()
     {
         for (QWindow* window : QGuiApplication::allWindows()) {
+            for (auto* popups : window->findChildren<qmx::gui::PopupEventsModel*>())
+                popups->Unsubscribe();
             QObject* stack = window->findChild<QObject*>(QStringLiteral("stack"));
             if (!stack)
                 continue;

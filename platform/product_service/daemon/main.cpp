@@ -5,6 +5,9 @@
 // With --flood, each SIGUSR2 records COUNT events at full speed, stored and pushed as the
 // product's own are: the journal's and the notifications' types in turn, dated FIRST_DATE
 // onwards one second apart, so that a reader can tell each one.
+//
+// Each SIGUSR1 records the scenario's next batch of cued events once a subscriber takes all
+// of them, and says on standard output what became of it.
 
 #include "scenario.h"
 #include "service_core.h"
@@ -78,6 +81,25 @@ void RunFlood(product_service::ServiceCore& core, const Flood& flood)
     std::cout << "flooded " << flood.count << " events in " << ms.count() << " ms" << std::endl;
 }
 
+void PushCuedBatch(product_service::ServiceCore& core)
+{
+    using Outcome = product_service::ServiceCore::CuedBatch;
+    std::size_t number = 0;
+    std::size_t size = 0;
+    switch (core.PushNextCuedBatch(number, size)) {
+    case Outcome::Pushed:
+        std::cout << "cued batch " << number << " pushed: " << size << " events" << std::endl;
+        break;
+    case Outcome::NoSubscriber:
+        std::cout << "cued batch " << number << " waits: no subscriber takes all of its " << size << " events"
+                  << std::endl;
+        break;
+    case Outcome::NoneLeft:
+        std::cout << "no cued batch left" << std::endl;
+        break;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -101,6 +123,7 @@ int main(int argc, char** argv)
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGUSR1);
     if (flood.count)
         sigaddset(&stopSignals, SIGUSR2);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
@@ -131,9 +154,12 @@ int main(int argc, char** argv)
     for (;;) {
         if (sigwait(&stopSignals, &received) != 0)
             continue;
-        if (received != SIGUSR2)
+        if (received == SIGUSR1)
+            PushCuedBatch(*core);
+        else if (received == SIGUSR2)
+            RunFlood(*core, flood);
+        else
             break;
-        RunFlood(*core, flood);
     }
     service.Stop();
     core->Stop();

@@ -16,8 +16,10 @@ Page {
     property int desirableWindowHeight: CommonProperties.mainWindowHeight
     property bool isResizable: true
 
-    // What the page shows, by name (the page stack prints it).
-    readonly property string pageState: sources.currentActive === -1 ? "statistics" : eventList.listState
+    // What the page shows, by name (the page stack prints it): the statistics, or the
+    // journal's state and its source ("events/source-10").
+    readonly property string pageState: sources.currentActive === -1 ? "statistics"
+                                        : eventList.listState + "/source-" + sources.currentActive
 
     ZQPageHeader {
         id: pageHeader
