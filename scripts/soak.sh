@@ -2,7 +2,8 @@
 # The program against a service that keeps going away: the stand-in service killed (SIGKILL
 # and SIGTERM in turn) and started again RESTARTS times at random moments while the pages
 # are visited in turn, then a flood of FLOOD events at full speed. At the end the program
-# must still answer (SIGUSR1 shows its window, a page can be pushed), every flooded event
+# must still answer (SIGUSR1 shows its window, a page can be pushed), its popup window must
+# hold no more than a windowful of the flood's notifications, every flooded event
 # must be in the service's journal, paged through 100 rows at a time by bare queries and by
 # the reports page's model, the reports page must show the first page of them, and no
 # process may have written a sanitizer report. The service may not keep more than a few MiB
@@ -23,6 +24,8 @@ trap 'stop_soak_service; stop_started' EXIT
 restarts=${RESTARTS:-100}
 flood=${FLOOD:-100000}
 service_slack_kib=${SERVICE_SLACK_KIB:-8192}
+# PopupEventsModel::kMaxEntries.
+max_popups=100
 # Each line the program prints starts with its seconds since start, to the millisecond:
 # the page's own times come from its "page shown: " lines.
 export QT_MESSAGE_PATTERN='%{time process} %{message}'
@@ -194,6 +197,15 @@ done
 kill -0 "$gui_pid" 2>/dev/null || fail "the program ended in the flood"
 report "after flood"
 
+# The notifications of the flood: the window shows at most a windowful ("N/TOTAL", the last
+# "popup shown: " line); the model's waiting queue is bounded alike (its own test).
+popup=$(grep -a "popup shown: " "$ARTIFACTS/zolm-gui.out" | tail -n 1 | sed 's/.*popup shown: //')
+echo "popup window after the flood: ${popup:-none} (at most $max_popups entries)" | tee -a "$ARTIFACTS/figures.txt"
+case "$popup" in
+  */*) ((${popup#*/} <= max_popups)) || fail "the popup window holds ${popup#*/} entries, more than $max_popups" ;;
+  *) fail "no popup window after the flood" ;;
+esac
+
 "$(dirname "$PROBE")/zolm-soak-journal" /run/bl4control "$flood_first_date" "$flood" | tee -a "$ARTIFACTS/figures.txt" ||
   fail "the journal does not hold every flooded event once"
 
@@ -222,12 +234,12 @@ click_in_window $period_combo
 sleep 0.5
 click_in_window $entire_period_entry
 for i in $(seq 300); do
-  shown_lines | grep -a -q "page shown: Reports/events$" && break
+  shown_lines | grep -a -q -E "page shown: Reports/events(/|$)" && break
   sleep 0.1
 done
 probe_page 05-reports-entire-period >/dev/null
 reload=$(shown_lines | grep -a "page shown: Reports/" | head -n 1)
-rows=$(shown_lines | grep -a "page shown: Reports/events$" | head -n 1)
+rows=$(shown_lines | grep -a -E "page shown: Reports/events(/|$)" | head -n 1)
 [ -n "$reload" ] && [ -n "$rows" ] || fail "after the flood: the entire period's journal did not show"
 echo "reports page: first page of the scan tasks' entire period (100 rows, $flood flooded events stored) $(awk -v a="$(awk '{ print $1 }' <<<"$reload")" -v b="$(awk '{ print $1 }' <<<"$rows")" 'BEGIN { printf "%.0f", (b - a) * 1000 }') ms from its reload (\"${reload#* page shown: }\") to its rows" |
   tee -a "$ARTIFACTS/figures.txt"
