@@ -29,10 +29,17 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 lock_timeout=${INSTALL_DEPS_LOCK_TIMEOUT:-600}
 lock_files=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /var/cache/apt/archives/lock)
 
+# Locks are matched by device and inode, not by path: lslocks lists the locks of every
+# process, and one in another mount namespace (a container) may hold a file of the same
+# name that is not this system's.
 lock_holder() {
-  $SUDO lslocks -n -r -o PID,PATH 2>/dev/null |
-    awk -v files="${lock_files[*]}" 'BEGIN { n = split(files, f, " "); for (i = 1; i <= n; i++) held[f[i]] = 1 }
-                                     ($2 in held) { print $1; exit }'
+  local ids="" f
+  for f in "${lock_files[@]}"; do
+    ids+="$(stat -L -c '%Hd:%Ld:%i' "$f" 2>/dev/null) " || true
+  done
+  $SUDO lslocks -n -r -o PID,MAJ:MIN,INODE 2>/dev/null |
+    awk -v ids="$ids" 'BEGIN { n = split(ids, f, " "); for (i = 1; i <= n; i++) held[f[i]] = 1 }
+                       (($2 ":" $3) in held) { print $1; exit }'
 }
 
 wait_for_package_manager() {

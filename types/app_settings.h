@@ -82,6 +82,10 @@ private:
 
 namespace qmx::settings {
 
+// The one record of the application settings, with their full field table: described
+// copies carry it, and the meta information provider lists it.
+extern const uvo::SerObjDescriptorRecord kAppSettingsRecord;
+
 // A described copy of `settings` in `target`, on the process heap; std::bad_alloc when it
 // cannot be made.
 void CopyToDescribed(const AppSettings& settings, uvo::any_struct_t& target);

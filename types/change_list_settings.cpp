@@ -54,34 +54,6 @@ const SerObjFieldEntry kScanTaskFields[] = {
     QMX_CLOSE,
 };
 
-// The application settings as the settings tools see them. The sensitive text is a hidden
-// setting: it travels through a rebuild but is never written as INI or JSON text.
-const SerObjFieldEntry kAppSettingsFields[] = {
-    QMX_FIELD(AppSettings, SambaConfigFile, ft::String8, 0, nullptr),
-    QMX_FIELD(AppSettings, NfsExportsFile, ft::String8, 0, nullptr),
-    QMX_FIELD(AppSettings, TraceFolder, ft::String16, 0, nullptr),
-    QMX_FIELD(AppSettings, TraceLevel, ft::UInt32, 0, nullptr),
-    QMX_FIELD(AppSettings, TraceMaxFileCount, ft::UInt32, 0, nullptr),
-    QMX_FIELD(AppSettings, TraceMaxFileSize, ft::UInt64, 0, nullptr),
-    QMX_FIELD(AppSettings, Field7, ft::UInt32, 0, nullptr),
-    QMX_FIELD(AppSettings, Field8, ft::Bool, 0, nullptr),
-    QMX_FIELD(AppSettings, WunUsage, ft::UInt32, 0, nullptr),
-    QMX_FIELD(AppSettings, Field10, ft::Bool, 0, nullptr),
-    QMX_FIELD(AppSettings, Field11, ft::Bool, 0, nullptr),
-    SerObjFieldEntry{ft::String16, "nodisplay_SensitiveText", 0,
-                     static_cast<std::uint32_t>(offsetof(AppSettings, SensitiveText)),
-                     sizeof(AppSettings::SensitiveText), 0, nullptr, 0},
-    QMX_FIELD(AppSettings, EventsDatabaseFile, ft::String8, 0, nullptr),
-    QMX_FIELD(AppSettings, MaxEventsNumber, ft::UInt32, 0, nullptr),
-    QMX_FIELD(AppSettings, Field15, ft::UInt32, 0, nullptr),
-    QMX_FIELD(AppSettings, Field16, ft::Bool, 0, nullptr),
-    QMX_FIELD(AppSettings, Field17, ft::String8, kList, uvo::ListOpsOf<StringList>()),
-    QMX_FIELD(AppSettings, Field18, ft::UInt32, 0, nullptr),
-    QMX_FIELD(AppSettings, Field19, ft::Bool, 0, nullptr),
-    QMX_FIELD(AppSettings, Field20, ft::String8, kList, uvo::ListOpsOf<StringList>()),
-    QMX_CLOSE,
-};
-
 #undef QMX_FIELD
 #undef QMX_CLOSE
 
@@ -89,7 +61,6 @@ uvo::SerObjDescriptorImpl<ChangeListSettingsA> g_helperA;
 uvo::SerObjDescriptorImpl<ChangeListSettingsB> g_helperB;
 uvo::SerObjDescriptorImpl<ScanScope> g_scopeHelper;
 uvo::SerObjDescriptorImpl<ScanTaskSettings> g_scanTaskHelper;
-uvo::SerObjDescriptorImpl<AppSettings> g_appSettingsHelper;
 
 const uvo::SerObjDescriptorRecord kRecordA = {ChangeListSettingsA::kSerId, "ChangeListSettingsA",
                                               sizeof(ChangeListSettingsA), kFieldsA, &g_helperA};
@@ -99,9 +70,6 @@ const uvo::SerObjDescriptorRecord kScopeRecord = {ScanScope::kSerId, "ScanScope"
                                                   &g_scopeHelper};
 const uvo::SerObjDescriptorRecord kScanTaskRecord = {ScanTaskSettings::kSerId, "ScanTaskSettings",
                                                      sizeof(ScanTaskSettings), kScanTaskFields, &g_scanTaskHelper};
-
-const uvo::SerObjDescriptorRecord kAppSettingsRecord = {AppSettings::kSerId, "AppSettings", sizeof(AppSettings),
-                                                        kAppSettingsFields, &g_appSettingsHelper};
 
 const uvo::SerObjDescriptorRecord* const kRecords[] = {&kRecordA, &kRecordB, &kScopeRecord, &kScanTaskRecord,
                                                        &kAppSettingsRecord};

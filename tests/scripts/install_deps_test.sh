@@ -23,20 +23,33 @@ source_dir=$2
 work=$3
 
 mount -t tmpfs -o mode=0755 tmpfs /var/lib/dpkg
+# apt's other locks too, so that the system's own apt at work does not enter the test.
+for dir in /var/lib/apt/lists /var/cache/apt/archives; do
+  if [ -d "$dir" ]; then mount -t tmpfs -o mode=0755 tmpfs "$dir"; fi
+done
 lock=/var/lib/dpkg/lock-frontend
 : >"$lock"
 
-# apt's locks are fcntl locks: the same kind here.
-hold_lock() {
-  python3 -c '
-import fcntl, sys, time
+# apt's locks are fcntl locks: the same kind here. Held for at most SECONDS, and let go
+# early once the file UNTIL (if named) says that someone waits: on a loaded machine the
+# installer may take longer than any fixed time to reach the lock.
+#   python3 -c "$lock_and_sleep" LOCK HELD_MARK SECONDS [UNTIL]
+lock_and_sleep='
+import fcntl, os, sys, time
 f = open(sys.argv[1], "w")
 fcntl.lockf(f, fcntl.LOCK_EX)
 open(sys.argv[2], "w").close()
-time.sleep(float(sys.argv[3]))' "$lock" "$work/held" "$1" &
+deadline = time.monotonic() + float(sys.argv[3])
+until = sys.argv[4] if len(sys.argv) > 4 else None
+while time.monotonic() < deadline:
+    if until and os.path.exists(until) and b"; waiting" in open(until, "rb").read():
+        break
+    time.sleep(0.05)'
+hold_lock() {
+  python3 -c "$lock_and_sleep" "$lock" "$work/held" "$@" &
   holder=$!
   local i
-  for ((i = 0; i < 50; i++)); do
+  for ((i = 0; i < 200; i++)); do
     [ -e "$work/held" ] && return 0
     sleep 0.1
   done
@@ -65,8 +78,9 @@ check() {
   if eval "$2"; then echo "ok: $1"; else echo "FAIL: $1"; failures=$((failures + 1)); fi
 }
 
-# Held for two seconds: the installer waits, then installs.
-hold_lock 2
+# Held until the installer says it waits: it waits, then installs.
+rm -f "$work/out"
+hold_lock 60 "$work/out"
 status=0
 PATH="$work/bin:$PATH" bash "$source_dir/scripts/install-deps.sh" >"$work/out" 2>&1 || status=$?
 wait "$holder" || true
@@ -87,5 +101,29 @@ cat "$work/out"
 check "gives up after its timeout" '[ "$status" = 1 ]'
 check "says that it gave up" 'grep -q "still held after 1 s; giving up" "$work/out"'
 check "runs no apt-get while the lock is held" '[ ! -e "$work/apt-get.calls" ]'
+
+# A file of the same name locked in another mount namespace (a container's apt) is not
+# this system's lock: the installer does not wait for it.
+rm -f "$work/held" "$work/apt-get.calls"
+unshare --mount --propagation private bash -c '
+mount -t tmpfs -o mode=0755 tmpfs /var/lib/dpkg
+: >"$1"
+exec python3 -c "$2" "$1" "$3" 30' - "$lock" "$lock_and_sleep" "$work/held" &
+stranger=$!
+for ((i = 0; i < 200; i++)); do
+  [ -e "$work/held" ] && break
+  sleep 0.1
+done
+status=0
+INSTALL_DEPS_LOCK_TIMEOUT=1 PATH="$work/bin:$PATH" bash "$source_dir/scripts/install-deps.sh" >"$work/out" 2>&1 ||
+  status=$?
+held_elsewhere=no
+[ -e "$work/held" ] && kill -0 "$stranger" 2>/dev/null && held_elsewhere=yes
+kill "$stranger" 2>/dev/null || true
+wait "$stranger" 2>/dev/null || true
+cat "$work/out"
+check "the other namespace's lock was held meanwhile" '[ "$held_elsewhere" = yes ]'
+check "installs without waiting for another namespace's lock" '[ "$status" = 0 ]'
+check "does not take it for its own" '! grep -q "holds apt.s lock" "$work/out"'
 
 [ "$failures" = 0 ]

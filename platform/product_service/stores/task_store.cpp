@@ -569,7 +569,8 @@ void TaskStore::FinishRun(TaskId id)
     });
     if (!found)
         return;
-    ApplyState(id, kStopped);
+    // What the run changed elsewhere (application information) is in place before its
+    // "stopped" goes out: a client reads it on that event.
     Finished finished;
     {
         std::lock_guard<std::mutex> lock(m_runMutex);
@@ -577,6 +578,7 @@ void TaskStore::FinishRun(TaskId id)
     }
     if (finished)
         finished(info);
+    ApplyState(id, kStopped);
     if (info.isTemporary) {
         bool removed = false;
         Update([&](TasksState& s) {
