@@ -29,6 +29,19 @@ Item {
         popupModel.ResubscribeToProduct()
     }
 
+    // What a new count of `kind`'s entries means with `topPage` on top of the stack: "show",
+    // "hide", or "drop": a lone custom-scan result while the user looks at the scan tasks,
+    // which already show it, is dropped and not shown later either.
+    function decide(count, topPage, kind) {
+        if (count < 1)
+            return "hide"
+        if (count > 1)
+            return "show"
+        if (topPage === "ScanTasks" && kind === PopupEventsModel.ScanResultEvent)
+            return "drop"
+        return "show"
+    }
+
     // One line on the program's output whenever what the window shows changes, "1/3" or
     // "closed": end-to-end tests and the demo tell the notifications apart by it.
     function tracePopup() {
@@ -45,18 +58,11 @@ Item {
         // The model makes the first new entry current before it announces the count, so
         // the kind read here is that of the entry the count is about.
         onTotalNumberOfEventsChanged: {
-            var count = totalNumberOfEvents
-            if (count !== 1) {
-                rootPopupItem.showPopup = count > 0
-            } else if (rootPopupItem.pageStack
-                       && rootPopupItem.pageStack.getCurrentItemName() === "ScanTasks"
-                       && popupEventType === PopupEventsModel.ScanResultEvent) {
-                // The user is looking at the scan's result already.
-                rootPopupItem.showPopup = false
+            var topPage = rootPopupItem.pageStack ? rootPopupItem.pageStack.getCurrentItemName() : ""
+            var decision = rootPopupItem.decide(totalNumberOfEvents, topPage, popupEventType)
+            rootPopupItem.showPopup = decision === "show"
+            if (decision === "drop")
                 CleanPopupModel()
-            } else {
-                rootPopupItem.showPopup = true
-            }
             if (popupWindow.visible)
                 Qt.callLater(rootPopupItem.tracePopup)
         }
@@ -76,6 +82,9 @@ Item {
             if (appWindow && appWindow.openWindow)
                 appWindow.openWindow()
             popupModel.EraseCurrentPopup()
+            // The notifications left stay in sight above the main window just raised.
+            if (popupWindow.visible)
+                popupWindow.raise()
         }
 
         onVisibleChanged: {
@@ -83,7 +92,7 @@ Item {
                 popupWindow.setModel(popupModel)
                 popupWindow.showPopup(Screen.desktopAvailableWidth - CommonProperties.ZQPopupScreenXOffset
                                       - popupWindow.width)
-            } else {
+            } else if (!popupWindow.closingNow) {
                 popupWindow.close()
             }
         }
@@ -98,9 +107,13 @@ Item {
             Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.OutBounce } }
 
             onPopupLinkAction: popupHolder.popupLinkAction(initiator)
+            // The holder hides on the way, and must not close the window a second time.
+            property bool closingNow: false
             onClosing: {
+                closingNow = true
                 rootPopupItem.showPopup = false
                 popupModel.CleanPopupModel()
+                closingNow = false
             }
             onVisibleChanged: Qt.callLater(rootPopupItem.tracePopup)
         }

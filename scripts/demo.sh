@@ -256,3 +256,72 @@ visit Reports/events/source-0 79-reports-month
 # The statistics again in the larger window: both columns whole.
 click_in_window 60 104
 visit Reports/statistics 80-reports-statistics-wide
+
+# Notifications, raised by live events that the service is asked for: one threat, whose
+# reports link opens the file protection's journal and closes the window; three at once
+# with the counter and the arrows, the cloud network's statement link row and where it
+# leads; the close button; a title alone; a task that did not start. Then a custom scan's
+# result once the user has left the scan tasks.
+popup_shot() {
+  wait_for_popup "$1" 30 "$2" || fail "the notification window did not show $1; see $ARTIFACTS/zolm-gui.out"
+  echo "demo: $ARTIFACTS/$2.png"
+}
+popup_previous="25 131"
+popup_next="49 131"
+popup_reports_link="100 148"
+popup_statement_link="100 116"
+popup_close="354 16"
+# The window back at the main page's own size after the reports made it larger.
+read -r main_id _ _ _ _ <<<"$(main_window)"
+xdotool windowsize "$main_id" 735 540
+stop_service_and_wait
+start_service "$(scenario_with_notifications)"
+visit MainWindow 81-main-page-for-notifications
+push_cued_batch 1 20
+popup_shot 1/1 82-notification-one
+click_in_popup $popup_reports_link
+visit Reports/events/source-10 83-notification-reports-link
+popup_shot closed 84-notification-closed-after-link
+click_in_window $back_button
+visit MainWindow 85-main-page-before-three-notifications
+push_cued_batch 2 20
+popup_shot 1/3 86-notifications-three
+click_in_popup $popup_next
+popup_shot 2/3 87-notification-statement-link-row
+click_in_popup $popup_next
+popup_shot 3/3 88-notification-last-of-three
+click_in_popup $popup_previous
+popup_shot 2/3 89-notification-back-to-second
+click_in_popup $popup_statement_link
+wait_for_page Settings/wun-off/statement 15 90-notification-statement >/dev/null || fail "the statement link did not open the statement"
+popup_shot 2/2 90-notification-statement
+# The statement's own close button (its window lies over the main window's corner).
+click_in_window 495 16
+wait_for_page Settings/wun-off 15 91-statement-closed >/dev/null || fail "the statement did not close"
+# The close button under the pointer.
+read -r _ px py _ _ <<<"$(popup_window)"
+xdotool mousemove --sync $((px + ${popup_close% *})) $((py + ${popup_close#* }))
+sleep 0.5
+shot_screen 92-notification-close-hovered
+click_in_popup $popup_close
+popup_shot closed 93-notifications-closed
+push_cued_batch 3 20
+popup_shot 1/1 94-notification-title-only
+click_in_popup $popup_close
+popup_shot closed 95-notification-title-only-closed
+push_cued_batch 4 20
+popup_shot 1/1 96-notification-task-not-started
+click_in_popup $popup_close
+popup_shot closed 97-notification-task-not-started-closed
+
+stop_service_and_wait
+scan_scenario="$ARTIFACTS/custom-scan-threats.json"
+jq --argjson uid "$(id -u)" '.customScans = [{"paths": ["/home/alex/Downloads"], "nameByScope": true,
+    "starterUid": $uid, "afterMs": 2000, "threats": 3}]' "$ZOLM_DEMO_SCENARIO" >"$scan_scenario"
+start_service "$scan_scenario"
+# A custom scan brings the scan tasks up; its result is news only away from them.
+visit ScanTasks 98-custom-scan-started
+click_in_window $back_button
+visit MainWindow 99-main-page-during-custom-scan
+wait_for_popup 1/1 90 100-notification-custom-scan-result || fail "the custom scan's result did not show"
+echo "demo: $ARTIFACTS/100-notification-custom-scan-result.png"

@@ -4,7 +4,8 @@
 # reports link opens the reports page on the threat's source (the file protection, 10) and
 # closes it; three of one moment open it at 1/3, the arrows step through them, the
 # statement link of the cloud network's opens the settings page with the statement and
-# leaves 2/2; the close button discards the rest. The main window keeps its clicks meanwhile.
+# leaves 2/2; the close button discards the rest. The main window keeps its clicks and its
+# keyboard meanwhile.
 #
 #   popups.sh BUILD_DIR ARTIFACTS_DIR
 set -euo pipefail
@@ -13,10 +14,10 @@ enter_product_tree "$0" "$@"
 trap stop_started EXIT
 
 # Window coordinates of the notification window's controls and of the main window's.
-popup_previous="42 124"
-popup_next="66 124"
+popup_previous="25 131"
+popup_next="49 131"
 popup_reports_link="100 148"
-popup_statement_link="100 110"
+popup_statement_link="100 116"
 popup_close="354 16"
 reports_button="95 508"
 back_button="24 54"
@@ -45,20 +46,31 @@ click_in_window $reports_button
 wait_for_page Reports/statistics 15 07-reports-beside-the-popup >/dev/null ||
   fail "the main window did not take a click beside the notifications"
 [ "$(current_popup)" = 1/3 ] || fail "a click in the main window changed the notifications: $(current_popup)"
+# Nor its keyboard: the window takes the focus when it comes (as it asks to be activated),
+# and the click gives it back to the main window.
+read -r main_id _ <<<"$(main_window)"
+for ((i = 0; i < 50; i++)); do
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$((main_id))" ] && break
+  sleep 0.1
+done
+[ "$(xdotool getwindowfocus 2>/dev/null)" = "$((main_id))" ] || fail "the main window did not get the keyboard back"
 click_in_window $back_button
 wait_for_page MainWindow 15 08-main-beside-the-popup >/dev/null || fail "the main page did not come back"
 echo "popups: the main window keeps its clicks"
 
-click_in_popup $popup_previous
 click_in_popup $popup_next
 wait_for_popup 2/3 10 09-second-of-three || fail "the right arrow did not show the second notification"
+click_in_popup $popup_previous
+wait_for_popup 1/3 10 10-first-again || fail "the left arrow did not show the first notification again"
+click_in_popup $popup_next
+wait_for_popup 2/3 10 11-second-again || fail "the right arrow did not show the second notification again"
 echo "popups: arrows"
 
 click_in_popup $popup_statement_link
-wait_for_page Settings/wun-off/statement 15 10-statement >/dev/null || fail "the statement link did not open the statement"
-wait_for_popup 2/2 10 11-after-statement-link || fail "following a link did not leave the other two"
+wait_for_page Settings/wun-off/statement 15 12-statement >/dev/null || fail "the statement link did not open the statement"
+wait_for_popup 2/2 10 13-after-statement-link || fail "following a link did not leave the other two"
 echo "popups: statement link"
 
 click_in_popup $popup_close
-wait_for_popup closed 10 12-closed || fail "the close button did not close the window"
+wait_for_popup closed 10 14-closed || fail "the close button did not close the window"
 echo "popups: closed"
