@@ -15,7 +15,8 @@
 #   soak.sh BUILD_DIR ARTIFACTS_DIR
 #
 # RESTARTS (100), FLOOD (100000) and SERVICE_SLACK_KIB (8192, what the service may keep
-# beyond its journal's own growth) may be set in the environment.
+# beyond its journal's own growth; not compared on a sanitizer build) may be set in the
+# environment.
 set -euo pipefail
 source "$(dirname "$(realpath "$0")")/../tests/e2e/lib.sh"
 enter_product_tree "$0" "$@"
@@ -24,6 +25,8 @@ trap 'stop_soak_service; stop_started' EXIT
 restarts=${RESTARTS:-100}
 flood=${FLOOD:-100000}
 service_slack_kib=${SERVICE_SLACK_KIB:-8192}
+# Built with a sanitizer: the resident sizes are reported, not compared.
+sanitized=$(grep -l -E '^ZOLM_(ASAN|TSAN):BOOL=ON' "$(dirname "$(dirname "$PROBE")")/CMakeCache.txt" 2>/dev/null || true)
 # PopupEventsModel::kMaxEntries.
 max_popups=100
 # Each line the program prints starts with its seconds since start, to the millisecond:
@@ -253,6 +256,9 @@ for when in after_flood at_the_end; do
   ((s[2] <= before_service[2])) || fail "service descriptors grew: ${before_service[2]} -> ${s[2]} (${when//_/ })"
   kept=$((s[0] - before_service[0] - journal_growth_kib))
   echo "service memory ${when//_/ } beyond its journal's growth: $kept KiB" | tee -a "$ARTIFACTS/figures.txt"
+  # A sanitizer's allocator holds freed memory back (quarantine): there the leak check at
+  # exit speaks for the memory, not the resident size.
+  [ -n "$sanitized" ] && continue
   ((kept <= service_slack_kib)) || fail "the service keeps $kept KiB beyond its journal (${when//_/ }; at most $service_slack_kib)"
 done
 
