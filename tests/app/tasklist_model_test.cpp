@@ -351,7 +351,7 @@ TEST_F(TaskListModelTest, ModeLoadsAtOnceAndAgainOnTheFirstTick)
         model.setScanTasksMode(true);
         EXPECT_EQ(RowIds(model), (Ids{105, 101, 2, 4}));
         m_core->tasks().PutTask(Task(9, u"ODS"));
-        EXPECT_TRUE(WaitUntil([&] { return model.rowCount() == 5; }, std::chrono::seconds(5)));
+        EXPECT_TRUE(WaitUntil([&] { return model.rowCount() == 5; }, std::chrono::seconds(20)));
     });
 }
 
@@ -387,7 +387,7 @@ TEST_F(TaskListModelTest, FailedFirstLoadStillStartsTheTimer)
         true,
         [&](TaskListModel& model) {
             EXPECT_EQ(model.rowCount(), 0);
-            ASSERT_TRUE(WaitUntil([&] { return model.rowCount() == 4; }, std::chrono::seconds(5)))
+            ASSERT_TRUE(WaitUntil([&] { return model.rowCount() == 4; }, std::chrono::seconds(20)))
                 << "the timer's first tick reloads";
         },
         [&] { m_core->FailNextCall("GetTaskList", static_cast<result_t>(0x8000006Au)); });

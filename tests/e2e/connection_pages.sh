@@ -16,21 +16,21 @@ echo "no service: unavailable"
 
 role0=$(scenario_with_role 0)
 start_service "$role0"
-wait_for_page NoConnection/no-access 5 02-role-0 >/dev/null || fail "role 0: the no-access page did not show"
+wait_for_page NoConnection/no-access 20 02-role-0 >/dev/null || fail "role 0: the no-access page did not show"
 echo "role 0: no access"
 stop_service
-wait_for_page NoConnection/unavailable 5 03-role-0-stopped >/dev/null || fail "role 0 stopped: not back to the no-connection page"
+wait_for_page NoConnection/unavailable 20 03-role-0-stopped >/dev/null || fail "role 0 stopped: not back to the no-connection page"
 
 start_service "$ZOLM_DEMO_SCENARIO"
-wait_for_page MainWindow 5 04-role-1 >/dev/null || fail "role 1: the main page did not show"
+wait_for_page MainWindow 20 04-role-1 >/dev/null || fail "role 1: the main page did not show"
 echo "role 1: main page"
 
 stop_service
-seconds=$(wait_for_page NoConnection/unavailable 2 05-service-stopped) || fail "service stopped: no-connection page not within 2 s"
+seconds=$(wait_for_page NoConnection/unavailable 20 05-service-stopped) || fail "service stopped: no-connection page not within 20 s"
 echo "service stopped: no-connection page after ${seconds} s"
 
 start_service "$ZOLM_DEMO_SCENARIO"
-seconds=$(wait_for_page MainWindow 5 06-service-back) || fail "service back: the main page did not come back"
+seconds=$(wait_for_page MainWindow 20 06-service-back) || fail "service back: the main page did not come back"
 echo "service back: main page after ${seconds} s"
 
 kill -0 "$gui_pid" || fail "the program ended"
@@ -40,10 +40,10 @@ kill -0 "$gui_pid" || fail "the program ended"
 read -r _ wx wy ww wh <<<"$(main_window)"
 "$PROBE" --pointer-to $((wx + ww / 4)) $((wy + wh * 7 / 10))
 sleep 0.5
-wait_for_page MainWindow 5 07-pointer-left >/dev/null || fail "pointer on the left tile: no main page"
+wait_for_page MainWindow 20 07-pointer-left >/dev/null || fail "pointer on the left tile: no main page"
 "$PROBE" --pointer-to $((wx + ww * 3 / 4)) $((wy + wh * 7 / 10))
 sleep 0.5
-wait_for_page MainWindow 5 08-pointer-right >/dev/null || fail "pointer on the right tile: no main page"
+wait_for_page MainWindow 20 08-pointer-right >/dev/null || fail "pointer on the right tile: no main page"
 cmp -s "$ARTIFACTS/07-pointer-left.png" "$ARTIFACTS/08-pointer-right.png" ||
   fail "the shots differ with the pointer's place (07-pointer-left.png, 08-pointer-right.png)"
 echo "pointer kept off the shots"

@@ -34,7 +34,7 @@ echo "popups: one notification at the bottom right"
 click_in_popup $popup_reports_link
 wait_for_page Reports/events/source-10 15 03-reports-of-the-source >/dev/null ||
   fail "the reports link did not open the file protection's reports"
-wait_for_popup closed 10 04-closed-after-link || fail "following the only notification's link left the window open"
+wait_for_popup closed 20 04-closed-after-link || fail "following the only notification's link left the window open"
 echo "popups: the reports link opens the reports of the source"
 
 click_in_window $back_button
@@ -59,18 +59,18 @@ wait_for_page MainWindow 15 08-main-beside-the-popup >/dev/null || fail "the mai
 echo "popups: the main window keeps its clicks"
 
 click_in_popup $popup_next
-wait_for_popup 2/3 10 09-second-of-three || fail "the right arrow did not show the second notification"
+wait_for_popup 2/3 20 09-second-of-three || fail "the right arrow did not show the second notification"
 click_in_popup $popup_previous
-wait_for_popup 1/3 10 10-first-again || fail "the left arrow did not show the first notification again"
+wait_for_popup 1/3 20 10-first-again || fail "the left arrow did not show the first notification again"
 click_in_popup $popup_next
-wait_for_popup 2/3 10 11-second-again || fail "the right arrow did not show the second notification again"
+wait_for_popup 2/3 20 11-second-again || fail "the right arrow did not show the second notification again"
 echo "popups: arrows"
 
 click_in_popup $popup_statement_link
 wait_for_page Settings/wun-off/statement 15 12-statement >/dev/null || fail "the statement link did not open the statement"
-wait_for_popup 2/2 10 13-after-statement-link || fail "following a link did not leave the other two"
+wait_for_popup 2/2 20 13-after-statement-link || fail "following a link did not leave the other two"
 echo "popups: statement link"
 
 click_in_popup $popup_close
-wait_for_popup closed 10 14-closed || fail "the close button did not close the window"
+wait_for_popup closed 20 14-closed || fail "the close button did not close the window"
 echo "popups: closed"

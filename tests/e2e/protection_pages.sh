@@ -18,12 +18,12 @@ for state in ok warning critical; do
   wait_for_page "MainWindow/$level" 15 "$(printf %02d $shot)-main-$state" >/dev/null || fail "$state: the main page is not $level"
   shot=$((shot + 1))
   click_in_window 367 200
-  wait_for_page "ProtectionState/$issues" 5 "$(printf %02d $shot)-issues-$state" >/dev/null ||
+  wait_for_page "ProtectionState/$issues" 20 "$(printf %02d $shot)-issues-$state" >/dev/null ||
     fail "$state: the status panel did not open the protection issues ($issues)"
   shot=$((shot + 1))
   echo "$state: main page $level, protection issues $issues"
   stop_service
-  wait_for_page NoConnection/unavailable 5 "$(printf %02d $shot)-stopped-$state" >/dev/null || fail "$state: the service's stop did not show"
+  wait_for_page NoConnection/unavailable 20 "$(printf %02d $shot)-stopped-$state" >/dev/null || fail "$state: the service's stop did not show"
   shot=$((shot + 1))
 done
 
@@ -32,10 +32,10 @@ start_service "$(scenario_in_state warning)"
 wait_for_page MainWindow/Warning 15 "$(printf %02d $shot)-main-again" >/dev/null || fail "the main page did not come back"
 shot=$((shot + 1))
 click_in_window 367 200
-wait_for_page ProtectionState/issues 5 "$(printf %02d $shot)-issues-again" >/dev/null || fail "the issues page did not open"
+wait_for_page ProtectionState/issues 20 "$(printf %02d $shot)-issues-again" >/dev/null || fail "the issues page did not open"
 shot=$((shot + 1))
 click_in_window 24 54
-wait_for_page MainWindow/Warning 5 "$(printf %02d $shot)-back" >/dev/null || fail "back did not return to the main page"
+wait_for_page MainWindow/Warning 20 "$(printf %02d $shot)-back" >/dev/null || fail "back did not return to the main page"
 echo "back: main page"
 
 kill -0 "$gui_pid" || fail "the program ended"

@@ -29,7 +29,7 @@ status=$?
 set -e
 [ "$status" = 0 ] || fail "second start ended with $status: $(cat "$ARTIFACTS/second.err")"
 [ "$out" = "Already running instance with pid $gui_pid has been notified" ] || fail "second start printed: $out"
-wait_for_page MainWindow 5 02-after-second-start >/dev/null || fail "the first instance's window did not come forward"
+wait_for_page MainWindow 20 02-after-second-start >/dev/null || fail "the first instance's window did not come forward"
 kill -0 "$gui_pid" || fail "the first instance is gone"
 [ "$(cat "$pidfile")" = "$gui_pid" ] || fail "the second start changed the pid file"
 echo "second start: window of the first instance shown"

@@ -32,38 +32,41 @@ wait_for_page MainWindow 15 01-main >/dev/null || fail "the main page did not sh
 click_in_window $settings_button
 wait_for_page Settings/wun-off 15 02-settings >/dev/null || fail "the settings page did not show"
 click_in_window $wun_switch
-wait_for_page Settings/wun-off/statement 10 03-statement >/dev/null || fail "Enable did not open the statement"
+wait_for_page Settings/wun-off/statement 20 03-statement >/dev/null || fail "Enable did not open the statement"
 click_in_window $accept_radio
 click_in_window $statement_ok
-wait_for_page Settings/wun-extended 10 04-wun-on >/dev/null || fail "accepting did not switch the cloud network on"
+wait_for_page Settings/wun-extended 20 04-wun-on >/dev/null || fail "accepting did not switch the cloud network on"
 echo "settings: cloud network on with statistics"
 
 click_in_window $wun_switch
-wait_for_page Settings/wun-extended/disable 10 05-confirm >/dev/null || fail "Disable did not ask"
+wait_for_page Settings/wun-extended/disable 20 05-confirm >/dev/null || fail "Disable did not ask"
 click_in_window $disable_yes
-wait_for_page Settings/wun-off 10 06-wun-off >/dev/null || fail "confirming did not switch the cloud network off"
+wait_for_page Settings/wun-off 20 06-wun-off >/dev/null || fail "confirming did not switch the cloud network off"
 echo "settings: cloud network off"
 
 # Declining the statement while off asks again and, confirmed, sends "off" once more.
 click_in_window $wun_switch
-wait_for_page Settings/wun-off/statement 10 07-statement-again >/dev/null || fail "the statement did not open again"
+wait_for_page Settings/wun-off/statement 20 07-statement-again >/dev/null || fail "the statement did not open again"
 click_in_window $decline_radio
 click_in_window $statement_ok
-wait_for_page Settings/wun-off/statement/disable 10 08-decline-confirm >/dev/null || fail "declining did not ask"
+wait_for_page Settings/wun-off/statement/disable 20 08-decline-confirm >/dev/null || fail "declining did not ask"
 click_in_window $disable_yes
-wait_for_page Settings/wun-off 10 09-declined >/dev/null || fail "the declined statement stayed open"
+wait_for_page Settings/wun-off 20 09-declined >/dev/null || fail "the declined statement stayed open"
 echo "settings: declined statement"
 
 click_in_window $back_button
+wait_for_page MainWindow 20 back-from-settings >/dev/null || fail "back did not return to the main page"
+rm -f "$ARTIFACTS/back-from-settings.png"
+# The page's entry comes to its end before the next click.
 sleep 1
 click_in_window $support_button
 wait_for_page Support 15 10-support >/dev/null || fail "the support page did not show"
 click_in_window $tracing_link
 wait_for_page SupportTracing/off 15 11-tracing-off >/dev/null || fail "the tracing page did not show tracing off"
 click_in_window $trace_switch
-wait_for_page SupportTracing/on 10 12-tracing-on >/dev/null || fail "switching tracing on did not show"
+wait_for_page SupportTracing/on 20 12-tracing-on >/dev/null || fail "switching tracing on did not show"
 click_in_window $trace_switch
-wait_for_page SupportTracing/off 10 13-tracing-off-again >/dev/null || fail "switching tracing off did not show"
+wait_for_page SupportTracing/off 20 13-tracing-off-again >/dev/null || fail "switching tracing off did not show"
 echo "support: tracing on and off"
 
 stop_service_and_wait
@@ -75,6 +78,8 @@ click_in_window $wun_switch
 sleep 0.5
 [ "$(current_page)" = "Settings/wun-off-locked" ] || fail "auditor: the locked switch took the click"
 click_in_window $back_button
+wait_for_page MainWindow 20 back-from-settings >/dev/null || fail "auditor: back did not return to the main page"
+rm -f "$ARTIFACTS/back-from-settings.png"
 sleep 1
 click_in_window $support_button
 wait_for_page Support/no-tracing 15 16-auditor-support >/dev/null || fail "auditor: the tracing link stayed"

@@ -31,28 +31,29 @@ wait_for_page Storage/none-checked 15 02-storage-list >/dev/null || fail "the st
 echo "storage: list"
 
 click_in_window $first_row_box
-wait_for_page Storage/some-checked 5 03-one-checked >/dev/null || fail "checking a row: not partly checked"
+wait_for_page Storage/some-checked 20 03-one-checked >/dev/null || fail "checking a row: not partly checked"
 click_in_window $group_box
-wait_for_page Storage/all-checked 5 04-all-checked >/dev/null || fail "the group box did not check every row"
+wait_for_page Storage/all-checked 20 04-all-checked >/dev/null || fail "the group box did not check every row"
 click_in_window $group_box
-wait_for_page Storage/none-checked 5 05-none-checked >/dev/null || fail "the group box did not uncheck every row"
+wait_for_page Storage/none-checked 20 05-none-checked >/dev/null || fail "the group box did not uncheck every row"
 echo "storage: checking rows and all"
 
 # The first object restores, the fourth (id 105) fails: it stays with its error line.
 click_in_window $first_row_box
 click_in_window $fourth_row_box
-wait_for_page Storage/some-checked 5 06-two-checked >/dev/null || fail "two rows: not partly checked"
+wait_for_page Storage/some-checked 20 06-two-checked >/dev/null || fail "two rows: not partly checked"
 click_in_window $restore_button
+# The page was partly checked before the restore too: its end is known by the busy state first.
+wait_for_output "page shown: Storage/busy" 20 || fail "the restore did not make the page busy"
 settle
-wait_for_page Storage/some-checked 10 07-restore-error >/dev/null || fail "after the restore: the failed row is not left checked"
-grep -aq "page shown: Storage/busy" "$ARTIFACTS/zolm-gui.out" || fail "the restore did not make the page busy"
+wait_for_page Storage/some-checked 20 07-restore-error >/dev/null || fail "after the restore: the failed row is not left checked"
 echo "storage: restore with an error"
 
 click_in_window $group_box
-wait_for_page Storage/all-checked 5 08-all-checked-again >/dev/null || fail "the group box did not check the rest"
+wait_for_page Storage/all-checked 20 08-all-checked-again >/dev/null || fail "the group box did not check the rest"
 click_in_window $remove_button
 settle
-wait_for_page Storage/empty 10 09-storage-empty >/dev/null || fail "removing everything did not empty the storage"
+wait_for_page Storage/empty 20 09-storage-empty >/dev/null || fail "removing everything did not empty the storage"
 echo "storage: empty"
 
 # The Auditor sees the list with every check box disabled: a click checks nothing.

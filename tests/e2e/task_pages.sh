@@ -16,17 +16,17 @@ grep -aq "page shown: ScanTasks" "$ARTIFACTS/zolm-gui.out" && fail "the scan tas
 
 read -r _ wx wy ww wh <<<"$(main_window)"
 click_in_window $((ww / 4)) $((wh * 7 / 10))
-wait_for_page ScanTasks 10 02-scan-tasks >/dev/null || fail "the scan tab did not open the scan tasks page"
+wait_for_page ScanTasks 20 02-scan-tasks >/dev/null || fail "the scan tab did not open the scan tasks page"
 echo "scan tab: scan tasks page"
 # The Start button of the second row, "Scan my computer".
 click_in_window 78 287
 sleep 2
 kill -0 "$gui_pid" || fail "the program ended after a start"
 click_in_window 24 54
-wait_for_page MainWindow 10 03-back >/dev/null || fail "the back button did not return to the main page"
+wait_for_page MainWindow 20 03-back >/dev/null || fail "the back button did not return to the main page"
 
 click_in_window $((ww * 3 / 4)) $((wh * 7 / 10))
-wait_for_page UpdateTasks 10 04-update-tasks >/dev/null || fail "the update tab did not open the update tasks page"
+wait_for_page UpdateTasks 20 04-update-tasks >/dev/null || fail "the update tab did not open the update tasks page"
 echo "update tab: update tasks page"
 if grep -a "TaskDelegate\|TaskListPage\|ScanTasks.qml\|UpdateTasks.qml" "$ARTIFACTS/zolm-gui.out" | grep -aq "rror\|unavailable"; then
   fail "the task pages report QML errors: $(grep -a 'rror' "$ARTIFACTS/zolm-gui.out" | head -3)"

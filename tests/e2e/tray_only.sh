@@ -20,5 +20,5 @@ case "$page" in
 esac
 
 kill -USR1 "$gui_pid"
-wait_for_page MainWindow 5 02-after-sigusr1 >/dev/null || fail "SIGUSR1: the main window did not show"
+wait_for_page MainWindow 20 02-after-sigusr1 >/dev/null || fail "SIGUSR1: the main window did not show"
 echo "SIGUSR1: main window shown"

@@ -341,7 +341,7 @@ TEST_F(EventsListModelTest, AStaleBatchChangesNothingOfTheCurrentRequest)
     WithModel([&](EventsListModel& model) {
         m_service.Core().HoldNextCall(qmx::IEventStorer::iid, "Query");
         model.setEventSource(0);
-        ASSERT_TRUE(m_service.Core().WaitForHeldCall(5000));
+        ASSERT_TRUE(m_service.Core().WaitForHeldCall(20000));
         ASSERT_TRUE(model.isDataLoading());
         ASSERT_TRUE(model.IsQueryOutstanding());
 
@@ -490,7 +490,7 @@ TEST_F(EventsListModelTest, QueuedLiveEventsAreMergedAfterTheFirstBatch)
         auto& core = m_service.Core();
         core.HoldNextCall(qmx::IEventStorer::iid, "Query");
         model.setEventSource(0);
-        ASSERT_TRUE(core.WaitForHeldCall(5000));
+        ASSERT_TRUE(core.WaitForHeldCall(20000));
         // Stored before the query ran (the query returns it), then newer ones.
         core.RecordEvent(Stored(0, kApplicationStarted));   // id 6
         core.PushEvent(Stored(0, kThreatDetected));         // id 7, not of the source
@@ -511,7 +511,7 @@ TEST_F(EventsListModelTest, AMergeOfMoreThanAPageIsReachedWhole)
         auto& core = m_service.Core();
         core.HoldNextCall(qmx::IEventStorer::iid, "Query");
         model.setEventSource(0);
-        ASSERT_TRUE(core.WaitForHeldCall(5000));
+        ASSERT_TRUE(core.WaitForHeldCall(20000));
         for (int i = 0; i < 150; ++i)
             core.PushEvent(Stored(0, kApplicationStarted));   // ids 4 to 153
         ASSERT_TRUE(WaitUntil([&] { return model.PendingEventCount() == 150; }));

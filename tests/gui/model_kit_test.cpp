@@ -108,6 +108,8 @@ public:
     int OnEvent(const qmx::Event& event)
     {
         deliveries.fetch_add(1);
+        if (deliveredTo)
+            deliveredTo->fetch_add(1);
         m_events.Post("void RecentEventsModel::Append()", [this, event] { Append(event); });
         return 0;
     }
@@ -116,6 +118,8 @@ public:
 
     result_t subscribeResult = 1;
     std::atomic<int> deliveries{0};
+    // Counted here as well when set: a count that outlives the model.
+    std::atomic<int>* deliveredTo = nullptr;
     std::vector<QThread*> appliedOn;
 
 private:
@@ -249,10 +253,19 @@ TEST_F(ModelKitTest, ThreadDeliveringWhileTheModelGoesIsStoppedFirst)
         RecentEventsModel& m = Make();
         ASSERT_EQ(m.subscribeResult, uvo::sOk);
         std::atomic<bool> stop{false};
+        std::atomic<int> delivered{0};
+        m.deliveredTo = &delivered;
+        // A few events ahead of the delivery at most: a pusher left to run free on a loaded
+        // machine queues millions, and the model's end then waits for the batch in hand.
+        constexpr int kAhead = 64;
         std::thread pusher([&] {
             std::uint64_t id = 1;
-            while (!stop.load())
-                remote.subscriber.Push(MakeEvent(kShown, EventId{id++}));
+            while (!stop.load()) {
+                if (static_cast<int>(id - 1) - delivered.load() < kAhead)
+                    remote.subscriber.Push(MakeEvent(kShown, EventId{id++}));
+                else
+                    std::this_thread::yield();
+            }
         });
         ASSERT_TRUE(WaitUntil([&] { return m.deliveries.load() > 10; }));
         tester.reset();

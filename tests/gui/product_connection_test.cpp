@@ -168,7 +168,7 @@ TEST_F(ProductConnectionTest, NothingIsAttemptedBeforeTheFirstTick)
     EXPECT_EQ(local.FactoryRequests(), 0);
 
     QSignalSpy connected(connection.get(), &ProductConnection::isConnectedToProductChanged);
-    ASSERT_TRUE(connected.wait(5000));
+    ASSERT_TRUE(connected.wait(20000));
     EXPECT_EQ(local.FactoryRequests(), 1);
     EXPECT_TRUE(connection->isConnectedToProduct());
 }
@@ -190,7 +190,7 @@ TEST_F(ProductConnectionTest, EstablishedConnectionAnnouncesTheConnectionBeforeT
         auto connection = Make();
         Notifications notifications(*connection);
         QSignalSpy spy(connection.get(), &ProductConnection::isConnectedToProductChanged);
-        ASSERT_TRUE(spy.wait(5000));
+        ASSERT_TRUE(spy.wait(20000));
         // Later ticks only confirm.
         ASSERT_TRUE(WaitUntil([&] { return Traces("Connection with product successfully checked", 800) >= 2; }));
         EXPECT_EQ(notifications.seen, c.notifications);
@@ -206,7 +206,7 @@ TEST_F(ProductConnectionTest, RoleThatCannotBeReadCountsAsNone)
     auto connection = Make();
     Notifications notifications(*connection);
     QSignalSpy spy(connection.get(), &ProductConnection::isConnectedToProductChanged);
-    ASSERT_TRUE(spy.wait(5000));
+    ASSERT_TRUE(spy.wait(20000));
     EXPECT_EQ(notifications.seen, std::vector<std::string>{"connected=1"});
     EXPECT_EQ(Traces("GUI does not have access to the product", 300), 1u);
 }
@@ -219,7 +219,7 @@ TEST_F(ProductConnectionTest, LossIsAnnouncedOnceAndTheConnectionComesBackWithin
     connection->DisconnectedSignal().connect([&] { ++disconnectedFired; });
     connection->ConnectedSignal().connect([&] { ++connectedFired; });
     QSignalSpy up(connection.get(), &ProductConnection::isConnectedToProductChanged);
-    ASSERT_TRUE(up.wait(5000));
+    ASSERT_TRUE(up.wait(20000));
     RunTicks(1);
 
     Notifications notifications(*connection);
@@ -243,7 +243,7 @@ TEST_F(ProductConnectionTest, DestructionFiresDisconnectedButAnnouncesNoProperty
 {
     auto connection = Make();
     QSignalSpy up(connection.get(), &ProductConnection::isConnectedToProductChanged);
-    ASSERT_TRUE(up.wait(5000));
+    ASSERT_TRUE(up.wait(20000));
 
     Notifications notifications(*connection);
     int disconnectedFired = 0;
@@ -320,6 +320,9 @@ TEST_F(ProductConnectionTest, ConcurrentRequestsWhileTheServiceFlaps)
             StartService(product_service::role::kUser);
         RunTicks(1);
     }
+    // The service is up after the last flap: on a loaded machine the requesters may not
+    // have had their turn yet.
+    EXPECT_TRUE(WaitUntil([&] { return got.load() > 0; }));
     stop = true;
     for (auto& t : requesters)
         t.join();

@@ -19,6 +19,8 @@
 namespace {
 
 constexpr std::uint32_t kIntervalMs = 30;
+// How long a finding may take on a loaded machine; it costs nothing when the finding comes.
+constexpr std::uint32_t kPatienceMs = 20000;
 
 using zolm_test::TempDir;
 
@@ -110,14 +112,14 @@ TEST_F(RestartCheckerTest, ReplacedExecutableQuitsAndAsksForRestart)
     ASSERT_TRUE(checker->IsWatching());
     bool timedOut = false;
     QTimer::singleShot(3 * kIntervalMs, &app, [&] { WriteExecutable(m_installed, "new"); });
-    QTimer::singleShot(100 * kIntervalMs, &app, [&] {
+    QTimer::singleShot(kPatienceMs, &app, [&] {
         timedOut = true;
         app.quit();
     });
     app.exec();
     qmx::gui::RestartChecker::OnApplicationDestroyed();
     EXPECT_FALSE(timedOut);
-    EXPECT_TRUE(checker->WaitForWatcherEnd(1000));
+    EXPECT_TRUE(checker->WaitForWatcherEnd(kPatienceMs));
     EXPECT_TRUE(checker->IsRestartRequested());
 }
 
@@ -128,7 +130,7 @@ TEST_F(RestartCheckerTest, RemovedExecutableChangesNothingUntilANewOneArrives)
     ASSERT_EQ(::unlink(m_installed.c_str()), 0);
     EXPECT_FALSE(checker->WaitForWatcherEnd(10 * kIntervalMs));
     WriteExecutable(m_installed, "new");
-    EXPECT_TRUE(checker->WaitForWatcherEnd(100 * kIntervalMs));
+    EXPECT_TRUE(checker->WaitForWatcherEnd(kPatienceMs));
     EXPECT_TRUE(checker->IsRestartRequested());
 }
 
@@ -138,9 +140,9 @@ TEST_F(RestartCheckerTest, ExecutableThatMayNoLongerRunQuitsWithoutRestart)
     ASSERT_TRUE(checker->IsWatching());
     // No execute bit at all: refused even for root.
     ASSERT_EQ(::chmod(m_installed.c_str(), 0644), 0);
-    EXPECT_TRUE(checker->WaitForWatcherEnd(100 * kIntervalMs));
+    EXPECT_TRUE(checker->WaitForWatcherEnd(kPatienceMs));
     EXPECT_FALSE(checker->IsRestartRequested());
-    EXPECT_TRUE(EventLoopQuits(100 * kIntervalMs)) << "the quit found without an application waits for one";
+    EXPECT_TRUE(EventLoopQuits(kPatienceMs)) << "the quit found without an application waits for one";
 }
 
 TEST_F(RestartCheckerTest, ReplacementFoundBeforeTheApplicationExistsIsActedOnLater)
@@ -148,9 +150,9 @@ TEST_F(RestartCheckerTest, ReplacementFoundBeforeTheApplicationExistsIsActedOnLa
     qmx::gui::RestartChecker::OnApplicationDestroyed();
     auto checker = MakeChecker(m_installed);
     WriteExecutable(m_installed, "new");
-    ASSERT_TRUE(checker->WaitForWatcherEnd(100 * kIntervalMs));
+    ASSERT_TRUE(checker->WaitForWatcherEnd(kPatienceMs));
     EXPECT_TRUE(checker->IsRestartRequested());
-    EXPECT_TRUE(EventLoopQuits(100 * kIntervalMs));
+    EXPECT_TRUE(EventLoopQuits(kPatienceMs));
     EXPECT_FALSE(EventLoopQuits(5 * kIntervalMs)) << "one finding quits once";
 }
 

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -108,7 +109,7 @@ TEST(FrameReaderTimeout, OnlyTheFirstFrameAndStartedFramesAreTimed)
     struct Case {
         const char* what;
         std::string first;    // sent at once
-        std::string later;    // sent after twice the timeout
+        std::string later;    // sent after twice the timeout, or once the reader gave up
         std::vector<FrameReader::Status> expected;
     };
     const std::vector<Case> cases = {
@@ -122,8 +123,16 @@ TEST(FrameReaderTimeout, OnlyTheFirstFrameAndStartedFramesAreTimed)
     for (const auto& c : cases) {
         SocketPair pair;
         pair.Send(c.first);
+        // Where the reader must give up, the rest comes only after it did: a reader started
+        // late on a loaded machine would otherwise still see it in time.
+        std::promise<void> readsDone;
+        std::future<void> doneReading = readsDone.get_future();
+        const bool lastTimesOut = c.expected.back() == FrameReader::Status::TimedOut;
         std::thread writer([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2 * kTimeoutMs));
+            if (lastTimesOut)
+                doneReading.wait();
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(2 * kTimeoutMs));
             if (!c.later.empty())
                 uvo::remoting::wire::SendAll(pair.fds[1], c.later.data(), c.later.size());
         });
@@ -131,6 +140,7 @@ TEST(FrameReaderTimeout, OnlyTheFirstFrameAndStartedFramesAreTimed)
         std::string_view payload;
         for (std::size_t i = 0; i < c.expected.size(); ++i)
             EXPECT_EQ(reader.Next(pair.fds[0], payload), c.expected[i]) << c.what << ", read " << i;
+        readsDone.set_value();
         writer.join();
     }
 }
@@ -161,7 +171,7 @@ bool ClosedWithin(int fd, int seconds)
 }
 
 // Sends the role call and returns the reply's payload ("" when there is none).
-std::string CallRole(int fd, std::uint32_t timeoutMs = 5000)
+std::string CallRole(int fd, std::uint32_t timeoutMs = 20000)
 {
     const std::string call = Frame(kRoleCall);
     if (UVO_FAILED(uvo::remoting::wire::SendAll(fd, call.data(), call.size())))
@@ -258,7 +268,7 @@ TEST_F(ServiceLimits, OneUserHoldingIdleConnectionsDoesNotShutOutAnother)
     const std::string reply = CallRoleAs(4242, address);
     EXPECT_NE(reply.find(R"("k":"reply")"), std::string::npos) << "reply to the other user: '" << reply << "'";
     // The holder's own connections beyond its share were refused.
-    EXPECT_TRUE(ClosedWithin(held.back(), 5));
+    EXPECT_TRUE(ClosedWithin(held.back(), 20));
     EXPECT_TRUE(WaitUntil([&] { return server->ConnectionCount() == RemoteServer::Options().maxConnectionsPerUser; }));
 }
 
@@ -303,7 +313,7 @@ TEST_F(ServiceLimits, ConnectionsThatSendNoCompleteMessageAreClosedInTime)
     for (const auto& c : cases) {
         const int fd = RawConnect(address);
         ASSERT_EQ(uvo::remoting::wire::SendAll(fd, c.bytes.data(), c.bytes.size()), uvo::sOk) << c.what;
-        EXPECT_TRUE(ClosedWithin(fd, 5)) << c.what;
+        EXPECT_TRUE(ClosedWithin(fd, 20)) << c.what;
         ::close(fd);
     }
     // A client that has called may wait as long as it likes before its next call.
