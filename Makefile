@@ -61,8 +61,10 @@ fuzz: deps
 
 # The program against a service killed and started again 100 times, then a flood of 100,000
 # events (scripts/soak.sh, some ten minutes); figures in BUILD_DIR/soak/figures.txt. Not part
-# of make test. On the sanitizer build: make soak BUILD_DIR=build-asan after make asan.
-soak: build
+# of make test. On the sanitizer build: make soak BUILD_DIR=build-asan after make asan (the
+# fuzz targets are left out: a sanitizer build has none, and the soak needs none).
+soak: configure
+	$(ASAN_ENV) cmake --build $(BUILD_DIR) -j $(JOBS)
 	$(ASAN_ENV) bash scripts/soak.sh $(BUILD_DIR) $(BUILD_DIR)/soak
 
 clean:

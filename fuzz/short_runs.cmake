@@ -21,10 +21,15 @@ ExternalProject_Add(zolm_fuzz_targets
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON
   EXCLUDE_FROM_ALL ON)
+# A bare `cmake --build` leaves the targets out: the first test builds them (a quick
+# no-op after `make build`), and the short runs wait for it.
+add_test(NAME fuzz_short.build
+         COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target zolm_fuzz_targets)
+set_tests_properties(fuzz_short.build PROPERTIES TIMEOUT 3600 LABELS fuzz FIXTURES_SETUP zolm_fuzz_targets)
 foreach(name ${ZOLM_FUZZ_TARGETS})
   add_test(NAME fuzz_short.${name}
            COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/fuzz-short.sh ${zolm_fuzz_dir}/fuzz/${name}
                    ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name} ${CMAKE_BINARY_DIR}/fuzz-short/${name}
                    ${ZOLM_FUZZ_SHORT_SECONDS})
-  set_tests_properties(fuzz_short.${name} PROPERTIES TIMEOUT 120 LABELS fuzz)
+  set_tests_properties(fuzz_short.${name} PROPERTIES TIMEOUT 120 LABELS fuzz FIXTURES_REQUIRED zolm_fuzz_targets)
 endforeach()

@@ -12,6 +12,7 @@
 #include <uvo/rtl/exceptions.h>
 #include <uvo/trace.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace qmx {
@@ -124,11 +125,32 @@ int PopupEventsModel::PendingEventCount() const
     return m_newEvents.size();
 }
 
+std::uint64_t PopupEventsModel::DroppedEventCount() const
+{
+    std::lock_guard<std::mutex> lock(m_newEventsMutex);
+    return m_droppedEvents;
+}
+
 void PopupEventsModel::AddNewEvent(const EventDescription& description)
 {
     UVO_TRACE(GetTracer(), kDetail) << kAddNewEventSignature;
-    std::lock_guard<std::mutex> lock(m_newEventsMutex);
-    m_newEvents.append(description);
+    bool firstDrop = false;
+    {
+        std::lock_guard<std::mutex> lock(m_newEventsMutex);
+        // The journal keeps every event; a notification that waited behind a hundred newer
+        // ones has nothing left to tell.
+        if (m_newEvents.size() >= kMaxEntries) {
+            m_newEvents.removeFirst();
+            ++m_droppedEvents;
+            firstDrop = !m_overflowTraced;
+            m_overflowTraced = true;
+        }
+        m_newEvents.append(description);
+    }
+    if (firstDrop) {
+        UVO_TRACE(GetTracer(), kWarning) << kAddNewEventSignature << " more than " << kMaxEntries
+                                         << " notifications wait: the oldest waiting ones are dropped";
+    }
 }
 
 void PopupEventsModel::UpdatePopupEventsInfo()
@@ -139,11 +161,15 @@ void PopupEventsModel::UpdatePopupEventsInfo()
         {
             std::lock_guard<std::mutex> eventsLock(m_eventsMutex);
             std::lock_guard<std::mutex> newEventsLock(m_newEventsMutex);
-            if (m_newEvents.isEmpty())
-                return;
             oldSize = m_events.size();
-            m_events.append(m_newEvents);
-            m_newEvents.clear();
+            // What does not fit waits for the window to make room.
+            const int moved = std::min(m_newEvents.size(), kMaxEntries - oldSize);
+            if (moved <= 0)
+                return;
+            for (int i = 0; i < moved; ++i)
+                m_events.append(m_newEvents.takeFirst());
+            if (m_newEvents.isEmpty())
+                m_overflowTraced = false;
             newSize = m_events.size();
         }
         // The view learns the first entry's kind before the count that opens the window.

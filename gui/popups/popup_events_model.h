@@ -100,9 +100,14 @@ public:
     // The handled event types, ascending: the subscription's first list.
     static std::vector<std::uint32_t> HandledEventTypes();
 
-    // Entries the handlers have queued and no tick has shown yet; for tests, which cannot
-    // see the event thread finish otherwise.
+    // Entries the handlers have queued and no tick has shown yet, and queued entries that
+    // a fuller queue pushed out; for tests, which cannot see the event thread finish otherwise.
     int PendingEventCount() const;
+    std::uint64_t DroppedEventCount() const;
+
+    // A flood of events must not grow the program without end: at most this many entries
+    // are shown, and at most this many wait, the newest, while the window is full.
+    static constexpr int kMaxEntries = 100;
 
 public slots:
     void CleanPopupModel();
@@ -165,6 +170,9 @@ private:
     QTimer* m_updateTimer = nullptr;
     mutable std::mutex m_newEventsMutex;
     QList<EventDescription> m_newEvents;
+    std::uint64_t m_droppedEvents = 0;
+    // Set from the first drop until the queue is empty again: one warning per overflow.
+    bool m_overflowTraced = false;
     // Set while CleanPopupModel runs: the count signal's handler closes the window, whose
     // closing handler cleans again.
     bool m_cleaning = false;

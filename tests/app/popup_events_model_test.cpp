@@ -285,6 +285,63 @@ TEST_F(PopupModelTest, EventsOfTheServiceBecomeEntriesAndResubscribingKeepsThemC
     });
 }
 
+// A flood of detections from the service: at most a windowful is shown and a windowful
+// waits, the newest; what waits comes in as the window makes room, in arrival order.
+TEST_F(PopupModelTest, AFloodKeepsTheShownAndTheWaitingEntriesBoundedTheNewestWaiting)
+{
+    constexpr int kMax = PopupEventsModel::kMaxEntries;
+    constexpr int kFlood = 20000;
+    const auto push = [&](int first, int count) {
+        for (int i = first; i < first + count; ++i) {
+            qmx::Event event = MakeEvent(8);
+            const std::u16string path = QStringLiteral("/flood/%1").arg(i).toStdU16String();
+            AddField(event, 0, variant_t(string16_t(path.c_str())));
+            m_core->PushEvent(event);
+        }
+    };
+    const auto handled = [](PopupEventsModel& model, std::uint64_t count) {
+        return WaitUntil([&] { return model.PendingEventCount() + model.DroppedEventCount() >= count; },
+                         std::chrono::minutes(5));
+    };
+    const auto path = [](int i) { return QStringLiteral("/flood/%1").arg(i); };
+    WithModel([&](PopupEventsModel& model) {
+        ASSERT_TRUE(m_service.WaitForSubscribers(1));
+        push(0, kFlood);
+        ASSERT_TRUE(handled(model, kFlood));
+        EXPECT_EQ(model.PendingEventCount(), kMax);
+        EXPECT_EQ(model.DroppedEventCount(), static_cast<std::uint64_t>(kFlood - kMax));
+        Tick(model);
+        EXPECT_EQ(model.totalNumberOfEvents(), kMax);
+        EXPECT_EQ(model.PendingEventCount(), 0);
+        EXPECT_EQ(Rows(model), (std::vector<QString>{path(kFlood - kMax)}));
+        model.setProperty("currentEventIdx", kMax - 1);
+        EXPECT_EQ(Rows(model), (std::vector<QString>{path(kFlood - 1)}));
+
+        // The window is full: more events wait, the newest of them, and the tick shows none.
+        QSignalSpy total(&model, &PopupEventsModel::totalNumberOfEventsChanged);
+        push(kFlood, kMax + 50);
+        ASSERT_TRUE(handled(model, kFlood + 50));
+        EXPECT_EQ(model.PendingEventCount(), kMax);
+        Tick(model);
+        EXPECT_EQ(total.count(), 0);
+        EXPECT_EQ(model.totalNumberOfEvents(), kMax);
+        EXPECT_EQ(model.currentEventIdx(), kMax - 1);
+
+        // A followed link makes room for one; a closed window for the rest.
+        model.EraseCurrentPopup();
+        Tick(model);
+        EXPECT_EQ(model.totalNumberOfEvents(), kMax);
+        EXPECT_EQ(model.PendingEventCount(), kMax - 1);
+        model.setProperty("currentEventIdx", kMax - 1);
+        EXPECT_EQ(Rows(model), (std::vector<QString>{path(kFlood + 50)}));
+        model.CleanPopupModel();
+        Tick(model);
+        EXPECT_EQ(model.totalNumberOfEvents(), kMax - 1);
+        EXPECT_EQ(model.PendingEventCount(), 0);
+        EXPECT_EQ(Rows(model), (std::vector<QString>{path(kFlood + 51)}));
+    });
+}
+
 TEST_F(PopupModelTest, AModelWhoseProcessorFailedAtConstructionCreatesItWhenResubscribing)
 {
     // Before the application runs there is no root locator: the processor cannot be made.

@@ -279,16 +279,16 @@ scenario_with_notifications() {
   local file
   file=$(mktemp --suffix=.json)
   jq '.cuedEvents = [
-      [{"type": 6, "severity": 3,
+      [{"type": 6, "severity": 1,
         "fields": [[19, [9, 1]], [11, [15, "EICAR-Test-File"]],
                    [0, [15, "/home/alex/Downloads/<b>invoice</b>.pdf.exe"]],
                    [5, [15, "File_Threat_Protection"]], [8, [10, 1]], [12, [15, "OAS"]]]}],
-      [{"type": 6, "severity": 3,
+      [{"type": 6, "severity": 1,
         "fields": [[19, [9, 2]], [11, [15, "HEUR:Trojan.Script.Generic"]],
                    [91, [15, "http://downloads.example.net/setup.js"]],
                    [5, [15, "Web_Threat_Protection"]], [8, [10, 14]], [12, [15, "WTP"]]]},
        {"type": 89, "severity": 4, "fields": [[83, [9, 1]]]},
-       {"type": 74, "severity": 3,
+       {"type": 74, "severity": 1,
         "fields": [[70, [15, "192.168.10.24"]], [71, [15, "Trojan-Ransom.Linux.Agent"]],
                    [5, [15, "Network_Threat_Protection"]], [8, [10, 17]], [12, [15, "NTP"]]]}],
       [{"type": 116, "severity": 4}],

@@ -105,6 +105,22 @@ Item {
             compare(model.asked, data.asked)
         }
 
+        function test_theCurrentRowFollowsTheRowCount_data() {
+            return [
+                { tag: "first rows", count: 100, current: -1, after: 0 },
+                { tag: "more rows", count: 200, current: 42, after: 42 },
+                // A reload empties the table: the next first row becomes current anew.
+                { tag: "emptied by a reload", count: 0, current: 0, after: -1 },
+                { tag: "still empty", count: 0, current: -1, after: -1 },
+            ]
+        }
+
+        function test_theCurrentRowFollowsTheRowCount(data) {
+            var view = { count: data.count, currentIndex: data.current }
+            loader.item.followRowCount(view)
+            compare(view.currentIndex, data.after)
+        }
+
         function test_negativeSourceAsksForNothing() {
             var view = loader.item
             view.componentId = -1

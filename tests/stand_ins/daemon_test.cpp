@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <string>
@@ -199,6 +200,13 @@ TEST(ConcurrentServiceDaemon, FloodsOnSignalIntoTheJournal)
         for (int n : perDate)
             EXPECT_EQ(n, round);
         EXPECT_EQ(types, (std::vector<std::uint32_t>{1, 6, 12, 17, 22, 24, 30, 9}));
+        // The fields a notification of a detection or a disinfection is made of: the file,
+        // the detection's name and type.
+        std::vector<std::uint32_t> names;
+        for (const qmx::AdditionalField& field : events[1].additionalFields)
+            names.push_back(field.name);
+        for (std::uint32_t name : {0u, 11u, 19u})
+            EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << "field " << name;
     }
     daemon.Terminate();
     EXPECT_EQ(daemon.Wait(), 0);

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <string>
@@ -269,6 +270,30 @@ TEST_F(ServiceLimits, OneUserHoldingIdleConnectionsDoesNotShutOutAnother)
     // The holder's own connections beyond its share were refused.
     EXPECT_TRUE(ClosedWithin(held.back(), 20));
     EXPECT_TRUE(WaitUntil([&] { return server->ConnectionCount() == RemoteServer::Options().maxConnectionsPerUser; }));
+}
+
+// A service that no one connects to again after its clients left (the soak's last one)
+// holds none of their descriptors.
+TEST_F(ServiceLimits, ClientsThatLeaveTakeTheirDescriptorsWithThem)
+{
+    Start({});
+    const auto openDescriptors = [] {
+        std::size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            (void)entry;
+            ++count;
+        }
+        return count;
+    };
+    const std::size_t before = openDescriptors();
+    for (int i = 0; i < 3; ++i) {
+        const int fd = RawConnect(address);
+        EXPECT_NE(CallRole(fd).find(R"("k":"reply")"), std::string::npos);
+        ::close(fd);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return openDescriptors() == before; }))
+        << openDescriptors() << " descriptors open, " << before << " before the clients";
+    EXPECT_EQ(server->ConnectionCount(), 0u);
 }
 
 TEST_F(ServiceLimits, ConnectionsThatSendNoCompleteMessageAreClosedInTime)

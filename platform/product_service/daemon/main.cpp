@@ -60,13 +60,16 @@ void RunFlood(product_service::ServiceCore& core, const Flood& flood)
 {
     namespace codec = uvo::remoting::codec;
     // Task state changes, detections, processed, saved to the storage, started, not started,
-    // update errors, disinfected.
+    // update errors, disinfected. The file and the detection (name, type) let the detections
+    // and the disinfections become notifications, as the product's own do.
     static const std::uint32_t kTypes[] = {1, 6, 12, 17, 22, 24, 30, 9};
     codec::JsonParser parser;
     Json::Value value;
     std::string error;
     parser.Parse(R"({"id": 0, "type": 1, "severity": 4, "date": 0,
-                     "fields": [[5, [15, "Scan_My_Computer"]], [8, [10, 2]], [12, [15, "ODS"]]]})",
+                     "fields": [[5, [15, "Scan_My_Computer"]], [8, [10, 2]], [12, [15, "ODS"]],
+                                [0, [15, "/home/user/Downloads/flood.bin"]], [11, [15, "EICAR-Test-File"]],
+                                [19, [9, 1]]]})",
                  value, error);
     const qmx::Event pattern = codec::DecodeEvent(value);
     const auto start = std::chrono::steady_clock::now();

@@ -77,7 +77,22 @@ ServerConnection::ServerConnection(int fd, PeerIdentity peer, objptr_t<IServiceL
 ServerConnection::~ServerConnection()
 {
     Join();
-    ::close(m_fd);
+    CloseSocket();
+}
+
+void ServerConnection::ShutdownSocket() noexcept
+{
+    std::lock_guard<std::mutex> lock(m_fdMutex);
+    if (m_fd >= 0)
+        ::shutdown(m_fd, SHUT_RDWR);
+}
+
+void ServerConnection::CloseSocket() noexcept
+{
+    std::lock_guard<std::mutex> lock(m_fdMutex);
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
 }
 
 void ServerConnection::Start()
@@ -96,7 +111,7 @@ void ServerConnection::Start()
 void ServerConnection::Shutdown() noexcept
 {
     m_broken = true;
-    ::shutdown(m_fd, SHUT_RDWR);
+    ShutdownSocket();
     {
         std::lock_guard<std::mutex> lock(m_outMutex);
         m_outClosing = true;
@@ -141,7 +156,7 @@ bool ServerConnection::WriteOut(const std::string& bytes) noexcept
         return true;
     // Also a client that stopped reading: the send timeout ends it.
     m_broken = true;
-    ::shutdown(m_fd, SHUT_RDWR);
+    ShutdownSocket();
     {
         std::lock_guard<std::mutex> lock(m_outMutex);
         m_out.clear();
@@ -408,6 +423,8 @@ void ServerConnection::ReadLoop() noexcept
     DropSubscriptions();
     FinishWriting();
     Shutdown();
+    // The writer is gone and this thread reads no more: nothing else uses the number.
+    CloseSocket();
     m_interfaces.clear();
     m_session.reset();
     m_finished = true;

@@ -63,7 +63,13 @@ private:
     void DropSubscriptions() noexcept;
     void Log(const std::string& text) const;
 
-    const int m_fd;
+    // The descriptor goes back as the connection ends, not when the server next reaps
+    // (at the next client's arrival): a service nobody connects to again keeps none. The
+    // lock keeps a shutdown from another thread off a number the system has given again.
+    void ShutdownSocket() noexcept;
+    void CloseSocket() noexcept;
+    std::mutex m_fdMutex;
+    int m_fd;
     const PeerIdentity m_peer;
     const std::uint32_t m_maxMessageSize;
     const std::uint32_t m_incompleteTimeoutMs;

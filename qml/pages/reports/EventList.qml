@@ -54,6 +54,15 @@ Item {
         return false
     }
 
+    // The details follow the current row: a reload empties the table first, and a current
+    // index kept across it would leave the details of an event the new rows may not hold.
+    function followRowCount(view) {
+        if (view.count === 0)
+            view.currentIndex = -1
+        else if (view.currentIndex < 0)
+            view.currentIndex = 0
+    }
+
     onComponentIdChanged: {
         setSource(componentId)
         eventsListModel.searchString = ""
@@ -378,10 +387,7 @@ Item {
                     if (eventsListModel.eventModel)
                         eventsListModel.eventModel.currentEventIdx = currentIndex
                 }
-                onCountChanged: {
-                    if (count > 0 && currentIndex < 0)
-                        currentIndex = 0
-                }
+                onCountChanged: root.followRowCount(rowsList)
                 onContentYChanged: root.checkAndLoadMore(rowsList, eventsListModel)
             }
         }
