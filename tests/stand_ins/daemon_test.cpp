@@ -175,7 +175,9 @@ TEST(ConcurrentServiceDaemon, FloodsOnSignalIntoTheJournal)
     objptr_t<uvo::IRemoteConnectionFactory> factory;
     ASSERT_EQ(uvo::remoting::CreateSocketConnectionFactory(nullptr, factory.Ref()), uvo::sOk);
     objptr_t<uvo::IRemoteConnection> connection;
-    ASSERT_EQ(Connect(factory.get(), address, connection), uvo::sOk);
+    // The whole journal comes back in one answer: on a loaded machine under the sanitizers
+    // that takes longer than the product's call time limit.
+    ASSERT_EQ(Connect(factory.get(), address, connection, 30000), uvo::sOk);
     auto storer = Fetch<qmx::IEventStorer>(connection.get());
     ASSERT_TRUE(storer);
 
