@@ -2,11 +2,14 @@
 
 #include <uvo/text/code_points.h>
 
+#include <langinfo.h>
+
 #include <climits>
 #include <cstring>
 #include <cwchar>
 #include <new>
 #include <stdexcept>
+#include <type_traits>
 #include <typeinfo>
 
 namespace uvo {
@@ -26,6 +29,29 @@ void SizeResult(S& result, std::size_t n)
     } catch (const std::length_error&) {
         throw std::bad_alloc();
     }
+}
+
+// --- ASCII text ------------------------------------------------------------------------
+
+template <class Unit>
+bool IsAscii(const Unit* text, std::size_t length) noexcept
+{
+    using U = std::make_unsigned_t<Unit>;
+    for (std::size_t i = 0; i < length; ++i)
+        if (static_cast<U>(text[i]) > 0x7F)
+            return false;
+    return true;
+}
+
+// `text` holds ASCII units only.
+template <class S, class Unit>
+S CopyAscii(const Unit* text, std::size_t length)
+{
+    S result;
+    SizeResult(result, length);
+    for (std::size_t i = 0; i < length; ++i)
+        result[i] = static_cast<typename S::value_type>(text[i]);
+    return result;
 }
 
 // --- locale multibyte -> code points -------------------------------------------------
@@ -52,6 +78,8 @@ Decoded DecodeOne(const char* p, std::size_t left, std::uint32_t& cp, std::size_
 
 string16_t MultibyteToUtf16(const char* text, std::size_t length)
 {
+    if (IsAscii(text, length) && LocaleKeepsAscii())
+        return CopyAscii<string16_t>(text, length);
     std::size_t count = 0;
     for (std::size_t i = 0; i < length;) {
         std::uint32_t cp = 0;
@@ -94,6 +122,8 @@ std::size_t EncodeOne(std::uint32_t cp, char (&buffer)[MB_LEN_MAX])
 template <class S>
 S Utf16ToMultibyteStrict(const char16_t* text, std::size_t length)
 {
+    if (IsAscii(text, length) && LocaleKeepsAscii())
+        return CopyAscii<S>(text, length);
     char buffer[MB_LEN_MAX];
     std::size_t count = 0;
     ForEachCodePoint(text, length, [&](std::uint32_t cp, bool) {
@@ -154,6 +184,8 @@ std::string MultibyteToUtf8Impl(const std::string& text)
 {
     const char* p = text.data();
     const std::size_t length = text.size();
+    if (IsAscii(p, length) && LocaleKeepsAscii())
+        return CopyAscii<std::string>(p, length);
     // One character: what it yields and how far it advances.
     auto step = [&](std::size_t i, std::uint32_t& cp, std::size_t& used) {
         const Decoded d = DecodeOne(p + i, length - i, cp, used);
@@ -188,6 +220,13 @@ std::string MultibyteToUtf8Impl(const std::string& text)
 }
 
 } // namespace
+
+bool LocaleKeepsAscii()
+{
+    // Only code sets known to be ASCII supersets are named; any other takes the general way.
+    const char* codeset = ::nl_langinfo(CODESET);
+    return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "ANSI_X3.4-1968") == 0);
+}
 
 // --- to UTF-16 -----------------------------------------------------------------------
 
@@ -274,6 +313,8 @@ std::string Cast<std::string>(const char16_t* text, unsigned long length)
     std::string result;
     if (!text || length == 0)
         return result;
+    if (IsAscii(text, length) && LocaleKeepsAscii())
+        return CopyAscii<std::string>(text, length);
     char buffer[MB_LEN_MAX];
     char question[MB_LEN_MAX];
     const std::size_t questionLength = EncodeOne('?', question);

@@ -11,6 +11,8 @@
 #include <uvo/text/cast.h>
 #include <uvo/trace.h>
 
+#include <charconv>
+
 namespace qmx {
 namespace gui {
 
@@ -32,7 +34,7 @@ const std::string& MinuteFormat()
     return format;
 }
 
-QString SeverityText(std::uint32_t severity)
+const QString& SeverityText(std::uint32_t severity)
 {
     switch (severity) {
     case 0: return TrOnce("reports-Critical");
@@ -42,6 +44,33 @@ QString SeverityText(std::uint32_t severity)
     case 4: return TrOnce("reports-Informational");
     default: return TrOnce("reports-Error");
     }
+}
+
+// What QString::number writes for an integer, without its trip through the C locale's data.
+QString Decimal(qint64 value)
+{
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    return QString::fromLatin1(digits, static_cast<int>(end - digits));
+}
+
+// The four texts joined by blanks, in lower case. ASCII letters are lowered here; a text
+// with anything else goes through Qt's toLower as a whole, which lowers ASCII the same way.
+QString SearchText(const QString& name, const QString& value, const QString& description, const QString& details)
+{
+    QString joined;
+    joined.reserve(name.size() + value.size() + description.size() + details.size() + 3);
+    joined.append(name).append(QLatin1Char(' ')).append(value).append(QLatin1Char(' '));
+    joined.append(description).append(QLatin1Char(' ')).append(details);
+    QChar* units = joined.data();
+    for (int i = 0, n = joined.size(); i < n; ++i) {
+        const ushort unit = units[i].unicode();
+        if (unit > 0x7F)
+            return joined.toLower();
+        if (unit >= 'A' && unit <= 'Z')
+            units[i] = QChar(static_cast<ushort>(unit - 'A' + 'a'));
+    }
+    return joined;
 }
 
 QString Utf8(const uvo::types::string16_t& text)
@@ -119,10 +148,11 @@ void EventModel::FillDetails(const qmx::Event& event, DetailedEventInfo& info) c
         GetLocalizedInitiator(event.initiator, info.value);
     }
 
-    info.searchString = (info.name + ' ' + info.value + ' ' + info.description + ' ' + info.details).toLower();
+    info.searchString = SearchText(info.name, info.value, info.description, info.details);
 
     info.rows.clear();
-    info.rows.emplace_back(TrOnce("reports-Event ID:"), QString::number(static_cast<qint64>(event.id)));
+    info.rows.reserve(3 + event.additionalFields.size());
+    info.rows.emplace_back(TrOnce("reports-Event ID:"), Decimal(static_cast<qint64>(event.id)));
     info.rows.emplace_back(TrOnce("reports-Date:"), info.date);
     info.rows.emplace_back(TrOnce("reports-Severity:"), SeverityText(event.severity));
     for (const qmx::AdditionalField& field : event.additionalFields) {

@@ -5,13 +5,13 @@
 #include <types/enum_registry.h>
 #include <types/value_text.h>
 
+#include <uvo/text/cast.h>
 #include <uvo/trace.h>
 
 #include <langinfo.h>
 
 #include <algorithm>
 #include <cstring>
-#include <cwchar>
 #include <iterator>
 #include <limits>
 #include <mutex>
@@ -522,12 +522,29 @@ constexpr TextRow kMonthNameTexts[] = {
 };
 
 template <std::size_t N>
+constexpr bool IsAscending(const TextRow (&rows)[N])
+{
+    for (std::size_t i = 1; i < N; ++i)
+        if (rows[i - 1].value >= rows[i].value)
+            return false;
+    return true;
+}
+
+// The tables are searched by halves.
+static_assert(IsAscending(kEventTypeTexts) && IsAscending(kFieldLabels) && IsAscending(kObjectNameTexts) &&
+              IsAscending(kTaskStateTexts) && IsAscending(kDetectCertaintyTexts) && IsAscending(kDetectTypeTexts) &&
+              IsAscending(kDetectSourceTexts) && IsAscending(kObjectNotDisinfectedReasonTexts) &&
+              IsAscending(kApplicationStopReasonTexts) && IsAscending(kTaskNotStartedReasonTexts) &&
+              IsAscending(kFileModificationTypeTexts) && IsAscending(kAgreementAcceptanceTexts) &&
+              IsAscending(kWunStateTexts) && IsAscending(kDeviceClassTexts) && IsAscending(kDetectionMethodTexts) &&
+              IsAscending(kCertificateStatusTexts) && IsAscending(kInitiatorTexts));
+
+template <std::size_t N>
 const char* Find(const TextRow (&rows)[N], std::uint32_t value)
 {
-    for (const TextRow& row : rows)
-        if (row.value == value)
-            return row.id;
-    return nullptr;
+    const TextRow* row =
+        std::lower_bound(std::begin(rows), std::end(rows), value, [](const TextRow& r, std::uint32_t v) { return r.value < v; });
+    return row != std::end(rows) && row->value == value ? row->id : nullptr;
 }
 
 template <class Enum>
@@ -589,23 +606,53 @@ std::string FieldInternalName(AdditionalName::Type name)
     return InternalName<AdditionalName>(name);
 }
 
+// A UTF-16 value of ASCII characters (no zero) that cannot be read as a number comes through
+// the locale's text, the registry and UTF-8 unchanged.
+bool PassesUnchanged(const uvo::types::string16_t& value)
+{
+    if (value.empty())
+        return false;
+    const char16_t first = value[0];
+    if ((first >= u'0' && first <= u'9') || first == u'+' || first == u'-')
+        return false;
+    for (const char16_t unit : value)
+        if (unit == 0 || unit > 0x7F)
+            return false;
+    return uvo::text::LocaleKeepsAscii();
+}
+
 void GenericText(AdditionalName::Type name, const uvo::types::variant_t& value, QString& text)
 {
     UVO_TRACE(GetTracer(), uvo::trace_level::verbose) << "No custom localization for this field found.";
+    if (const auto* wide = value.get_if<kind::String16>(); wide && PassesUnchanged(*wide)) {
+        text = QString(reinterpret_cast<const QChar*>(wide->data()), static_cast<int>(wide->size()));
+        return;
+    }
     text = QString::fromUtf8(MultibyteToUtf8(AdditionalValueToText(FieldInternalName(name), value)).c_str());
 }
 
 } // namespace
 
-QString TrOnce(const char* id)
+const QString& TrOnce(const char* id)
 {
+    // Each thread asks the process-wide table once per id and keeps where the text is;
+    // entries are never removed, so they stay where they are.
+    thread_local std::unordered_map<const char*, const QString*> seen;
+    const auto known = seen.find(id);
+    if (known != seen.end())
+        return *known->second;
     static std::mutex mutex;
     static std::unordered_map<const char*, QString> translated;
-    std::lock_guard<std::mutex> lock(mutex);
-    const auto found = translated.find(id);
-    if (found != translated.end())
-        return found->second;
-    return translated.emplace(id, qtTrId(id)).first->second;
+    const QString* text = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto found = translated.find(id);
+        if (found == translated.end())
+            found = translated.emplace(id, qtTrId(id)).first;
+        text = &found->second;
+    }
+    seen.emplace(id, text);
+    return *text;
 }
 
 void GetLocalizedEventType(qmx::types::EventName::Type type, QString& text)
@@ -760,50 +807,7 @@ std::string AdditionalValueToText(const std::string& fieldName, const uvo::types
 
 std::string MultibyteToUtf8(const std::string& text)
 {
-    std::string out;
-    out.reserve(text.size());
-    const char* p = text.data();
-    std::size_t left = text.size();
-    auto put = [&](char32_t c) {
-        if (c > 0x10FFFF) {
-            out += '?';
-        } else if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    };
-    while (left > 0) {
-        std::mbstate_t state{};
-        wchar_t wide = 0;
-        const std::size_t used = std::mbrtowc(&wide, p, left, &state);
-        if (used == static_cast<std::size_t>(-1) || used == static_cast<std::size_t>(-2)) {
-            out += '?';
-            ++p;
-            --left;
-            continue;
-        }
-        if (used == 0) {   // a zero byte
-            out += '\0';
-            ++p;
-            --left;
-            continue;
-        }
-        put(static_cast<char32_t>(static_cast<std::uint32_t>(wide)));
-        p += used;
-        left -= used;
-    }
-    return out;
+    return uvo::text::MultibyteToUtf8Lenient(text);
 }
 
 std::string EscapeControlBytes(const std::string& text)

@@ -19,8 +19,9 @@ namespace qmx {
 namespace gui {
 
 // The translation of a fixed id, looked up once per process (the language in force at its
-// first use stays). `id` must be a literal or another text that lives as long.
-QString TrOnce(const char* id);
+// first use stays). `id` must be a literal or another text that lives as long; so does the
+// text returned.
+const QString& TrOnce(const char* id);
 
 void GetLocalizedEventType(qmx::types::EventName::Type type, QString& text);
 void GetLocalizedAdditionalName(qmx::types::AdditionalName::Type name, QString& text);

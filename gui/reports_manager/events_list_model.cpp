@@ -396,8 +396,8 @@ void EventsListModel::AppendFiltered(Batch& events)
     UVO_TRACE(Tracer(), uvo::trace_level::detail)
         << "Adding " << k << "events, " << " filtered by search string '" << search << "', last eventID: " << m_lastEventId
         << ", expecting more events: " << (m_hasMoreEvents ? 1 : 0);
-    for (const auto& pair : texts)
-        CachePut(pair.first.id, pair);
+    for (auto& pair : texts)
+        CachePut(pair.first.id, std::move(pair));
     m_batches.push_back(std::move(matched));
     m_rowStarts.push_back(first + k);
     endInsertRows();
@@ -464,9 +464,7 @@ QVariant EventsListModel::data(const QModelIndex& index, int role) const
             UVO_TRACE(Tracer(), uvo::trace_level::error) << "Invalid role: " << role;
             return {};
         }
-        EventDescriptionType pair;
-        const_cast<EventsListModel*>(this)->GetEventDescription(EventAt(index.row()), pair);
-        return QVariant::fromValue(pair.second);
+        return QVariant::fromValue(const_cast<EventsListModel*>(this)->CachedDescription(EventAt(index.row())).second);
     });
 }
 
@@ -595,17 +593,24 @@ bool EventsListModel::GetEventByIdx(int row, EventDescriptionType& out)
 
 void EventsListModel::GetEventDescription(const qmx::Event& e, EventDescriptionType& out)
 {
+    out = CachedDescription(e);
+}
+
+const EventsListModel::EventDescriptionType& EventsListModel::CachedDescription(const qmx::Event& e)
+{
     const auto hit = m_cacheMap.find(e.id);
     if (hit != m_cacheMap.end()) {
         m_cacheOrder.splice(m_cacheOrder.end(), m_cacheOrder, hit->second.position);
-        out = hit->second.pair;
         UVO_TRACE(Tracer(), uvo::trace_level::verbose) << "Cache hit.";
-        return;
+        return hit->second.pair;
     }
-    out.first = e;
-    out.second = DetailedEventInfo();
-    m_eventModel->FillDetails(e, out.second);
-    CachePut(e.id, out);
+    EventDescriptionType pair;
+    pair.first = e;
+    m_eventModel->FillDetails(e, pair.second);
+    if (EventDescriptionType* kept = CacheInsert(e.id, std::move(pair)))
+        return *kept;
+    m_uncached = std::move(pair);
+    return m_uncached;
 }
 
 void EventsListModel::CachePut(qmx::Event::IdType id, const EventDescriptionType& pair)
@@ -619,7 +624,27 @@ void EventsListModel::CachePut(qmx::Event::IdType id, const EventDescriptionType
     m_cacheOrder.splice(m_cacheOrder.end(), m_cacheOrder, hit->second.position);
 }
 
+void EventsListModel::CachePut(qmx::Event::IdType id, EventDescriptionType&& pair)
+{
+    const auto hit = m_cacheMap.find(id);
+    if (hit == m_cacheMap.end()) {
+        CacheInsert(id, std::move(pair));
+        return;
+    }
+    hit->second.pair = std::move(pair);
+    m_cacheOrder.splice(m_cacheOrder.end(), m_cacheOrder, hit->second.position);
+}
+
 void EventsListModel::CacheInsert(qmx::Event::IdType id, const EventDescriptionType& pair)
+{
+    // A failure only costs building the texts again.
+    try {
+        CacheInsert(id, EventDescriptionType(pair));
+    } catch (...) {
+    }
+}
+
+EventsListModel::EventDescriptionType* EventsListModel::CacheInsert(qmx::Event::IdType id, EventDescriptionType&& pair)
 {
     // A failure only costs building the texts again.
     try {
@@ -629,12 +654,17 @@ void EventsListModel::CacheInsert(qmx::Event::IdType id, const EventDescriptionT
         }
         m_cacheOrder.push_back(id);
         try {
-            m_cacheMap.emplace(id, CacheEntry{pair, std::prev(m_cacheOrder.end())});
+            // The entry first, so that a failure leaves `pair` as it was; moves do not throw.
+            CacheEntry& entry = m_cacheMap.try_emplace(id).first->second;
+            entry.pair = std::move(pair);
+            entry.position = std::prev(m_cacheOrder.end());
+            return &entry.pair;
         } catch (...) {
             m_cacheOrder.pop_back();
             throw;
         }
     } catch (...) {
+        return nullptr;
     }
 }
 

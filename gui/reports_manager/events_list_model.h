@@ -165,8 +165,14 @@ private:
     void Subscribe();
 
     void GetEventDescription(const qmx::Event& event, EventDescriptionType& out);
+    // The event and its texts as the cache holds them (built and stored on a miss); valid
+    // until the cache next changes.
+    const EventDescriptionType& CachedDescription(const qmx::Event& event);
     void CachePut(qmx::Event::IdType id, const EventDescriptionType& pair);
+    void CachePut(qmx::Event::IdType id, EventDescriptionType&& pair);
     void CacheInsert(qmx::Event::IdType id, const EventDescriptionType& pair);
+    // Where the pair is kept, or null when it could not be stored (`pair` is then intact).
+    EventDescriptionType* CacheInsert(qmx::Event::IdType id, EventDescriptionType&& pair);
 
     void SetTitle(const QString& title);
     void setPeriod(const QString& period);
@@ -205,6 +211,8 @@ private:
         std::list<qmx::Event::IdType>::iterator position;
     };
     std::unordered_map<qmx::Event::IdType, CacheEntry> m_cacheMap;
+    // The texts of the last lookup that the cache could not keep.
+    EventDescriptionType m_uncached;
     bool m_hasMoreEvents = false;
     std::atomic<bool> m_isLoadingMore{false};
     qmx::Event::IdType m_lastEventId = 0;

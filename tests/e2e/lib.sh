@@ -129,9 +129,20 @@ start_service() {
   fail "the service did not open its socket"
 }
 
+# Forgets a started process once it has been reaped: its pid may belong to another
+# process by the time stop_started runs.
+forget_started() {
+  local gone=$1 pid kept=()
+  for pid in "${started_pids[@]}"; do
+    [ "$pid" = "$gone" ] || kept+=("$pid")
+  done
+  started_pids=("${kept[@]}")
+}
+
 stop_service() {
   kill "$service_pid"
   wait "$service_pid" 2>/dev/null || true
+  forget_started "$service_pid"
   rm -f /run/bl4control
 }
 
@@ -140,6 +151,12 @@ start_gui() {
   QT_QUICK_BACKEND=software "$ZOLM_GUI" "$@" >"$ARTIFACTS/zolm-gui.out" 2>&1 &
   gui_pid=$!
   started_pids+=("$gui_pid")
+}
+
+stop_gui() {
+  kill "$gui_pid"
+  wait "$gui_pid" 2>/dev/null || true
+  forget_started "$gui_pid"
 }
 
 # The program's main window: "ID X Y W H" of the largest window of its class, or nothing.

@@ -5,7 +5,7 @@
 # closes it; three of one moment open it at 1/3, the arrows step through them, the
 # statement link of the cloud network's opens the settings page with the statement and
 # leaves 2/2; the close button discards the rest. The main window keeps its clicks and its
-# keyboard meanwhile.
+# keyboard meanwhile. Started for the tray alone, the program shows notifications too.
 #
 #   popups.sh BUILD_DIR ARTIFACTS_DIR
 set -euo pipefail
@@ -74,3 +74,25 @@ echo "popups: statement link"
 click_in_popup $popup_close
 wait_for_popup closed 20 14-closed || fail "the close button did not close the window"
 echo "popups: closed"
+
+# Started for the tray alone, the program shows its notifications all the same, and a
+# notification's link brings the main window up on the reports of its source (a title
+# alone: the system audit).
+stop_gui
+start_gui --tray-only
+for ((i = 0; i < 150; i++)); do
+  page_is MainWindow && break
+  sleep 0.1
+done
+page_is MainWindow || fail "the tray-only program did not reach the main page: $(current_page)"
+case "$(probe_page 15-tray-only-main)" in
+  none | hidden) ;;
+  *) fail "the tray-only program showed its main window" ;;
+esac
+push_cued_batch 3 20
+wait_for_popup 1/1 20 16-tray-only-notification || fail "a notification did not show with the main window hidden"
+click_in_popup $popup_reports_link
+wait_for_page Reports/events/source-0 15 17-tray-only-reports >/dev/null ||
+  fail "the reports link did not bring the main window up on the system audit"
+wait_for_popup closed 10 18-tray-only-closed || fail "following the only notification's link left the window open"
+echo "popups: tray only"

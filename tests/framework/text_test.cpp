@@ -200,6 +200,33 @@ TEST(TextConversionTest, RoundTripsThroughTheLocaleAndUtf8)
     EXPECT_EQ(text::Cast<std::string>(wide.data(), wide.size()), original);
 }
 
+// ASCII text, zero included, is the same in every encoding, whichever way a cast takes.
+TEST(TextConversionTest, AsciiIsTheSameInEveryEncoding)
+{
+    std::string bytes;
+    string16_t units;
+    for (int c = 0; c < 0x80; ++c) {
+        bytes += static_cast<char>(c);
+        units.push_back(static_cast<char16_t>(c));
+    }
+    for (const char* name : {"C", kUtf8, "ru_RU.UTF-8"}) {
+        ScopedLocale locale(name);
+        ASSERT_TRUE(locale.ok()) << name;
+        EXPECT_TRUE(text::LocaleKeepsAscii()) << name;
+        EXPECT_EQ(text::Cast<std::string>(units), bytes) << name;
+        EXPECT_EQ(text::Cast<std::string>(units.data(), units.size()), bytes) << name;
+        EXPECT_EQ(text::ToMultibyteStrict(units.data(), units.size()), bytes) << name;
+        EXPECT_EQ(Hex(text::Cast<string8_t>(units)), Hex(bytes)) << name;
+        EXPECT_EQ(Hex(text::Cast<string16_t>(bytes)), Hex(units)) << name;
+        EXPECT_EQ(text::MultibyteToUtf8(bytes), bytes) << name;
+        EXPECT_EQ(text::MultibyteToUtf8Lenient(bytes), bytes) << name;
+        // One unit beyond ASCII sends the whole text the general way.
+        string16_t wider = units;
+        wider.push_back(char16_t(0xE9));
+        EXPECT_EQ(text::Cast<std::string>(wider.data(), wider.size()).substr(0, bytes.size()), bytes) << name;
+    }
+}
+
 TEST(HexTest, DigitValuesOfEveryByte)
 {
     for (int b = 0; b < 256; ++b) {

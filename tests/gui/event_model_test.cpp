@@ -103,16 +103,24 @@ TEST_F(EventDetails, RowTextsFromTheEventsFields)
 
 TEST_F(EventDetails, SearchTextJoinsTheFourTextsInLowerCase)
 {
-    DetailedEventInfo info;
-    m_model.FillDetails(With(6,
-                             [](qmx::Event& e) {
-                                 AddField(e, AdditionalName::DetectName, variant_t(string16_t(u"Trojan.X")));
-                             }),
-                        info);
-    EXPECT_EQ(info.name.toStdString(), "reports-Threat is detected");
-    // An empty description leaves two blanks in a row.
-    EXPECT_EQ(info.searchString.toStdString(),
-              "reports-threat is detected reports-application  trojan.x (reports-local database)");
+    // An empty description leaves two blanks in a row; letters beyond ASCII are lowered too,
+    // and so is every ASCII letter around them.
+    const std::pair<const char16_t*, const char*> cases[] = {
+        {u"Trojan.X", "reports-threat is detected reports-application  trojan.x (reports-local database)"},
+        {u"\u00c4\u00d6\u00dc.Wurm.B",
+         "reports-threat is detected reports-application  \u00e4\u00f6\u00fc.wurm.b (reports-local database)"},
+        {u"X.\u0416\u0423\u041a", "reports-threat is detected reports-application  x.\u0436\u0443\u043a (reports-local database)"},
+    };
+    for (const auto& [detection, search] : cases) {
+        DetailedEventInfo info;
+        m_model.FillDetails(With(6,
+                                 [d = detection](qmx::Event& e) {
+                                     AddField(e, AdditionalName::DetectName, variant_t(string16_t(d)));
+                                 }),
+                            info);
+        EXPECT_EQ(info.name.toStdString(), "reports-Threat is detected");
+        EXPECT_EQ(info.searchString, QString::fromUtf8(search)) << search;
+    }
 }
 
 TEST_F(EventDetails, DetailRowsForEveryFieldWithSeverityAndId)

@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -104,6 +107,56 @@ TEST(EventTexts, OtherKindsOfEnumeratedFieldsGetTheGenericText)
     EXPECT_EQ(Value(9, variant_t(string16_t(u"running"))), "running");
     EXPECT_EQ(Value(9, variant_t(std::uint64_t{0x100000001ULL})), "4294967297");
     EXPECT_EQ(Value(9, variant_t(std::int64_t{-1})), "-1");
+}
+
+// Plain ASCII texts take a short way; every text must read as the locale, the registry and
+// UTF-8 would have it, numbers, zeros and other letters included.
+TEST(EventTexts, GenericTextsOfStringsReadAsThroughTheLocale)
+{
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    const std::u16string values[] = {
+        u"running", u"", std::u16string(u"a\0b", 3), u"3", u"+3", u"-1", u" 7", u"0x10", u"caf\u00e9", u"\u042f",
+    };
+    for (const char* locale : {"C", "C.UTF-8", "ru_RU.UTF-8"}) {
+        ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr) << locale;
+        for (const AdditionalName::Type field : {AdditionalName::TaskState, AdditionalName::FileObjectType}) {
+            for (const std::u16string& units : values) {
+                const variant_t value(string16_t(units.data(), units.size()));
+                const std::string name = qmx::types::ToString(field);
+                const QString expected = QString::fromUtf8(
+                    qmx::gui::MultibyteToUtf8(qmx::gui::AdditionalValueToText(name, value)).c_str());
+                QString text;
+                qmx::gui::GetLocalizedAdditionalValue(field, value, text);
+                EXPECT_EQ(text, expected) << locale << ", field " << name << ", value of " << units.size() << " units";
+            }
+        }
+    }
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
+// Threads that meet an id for the first time at once all get the one text kept for it.
+TEST(EventTexts, ConcurrentFirstUsesShareOneTranslation)
+{
+    static const char* const ids[] = {"reports-Sunday", "reports-Monday", "reports-Object created",
+                                      "reports-local database", "reports-Event ID:", "reports-Date:"};
+    constexpr int kThreads = 4;
+    std::vector<std::vector<const QString*>> seen(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&seen, t] {
+            for (int round = 0; round < 50; ++round)
+                for (const char* id : ids)
+                    seen[t].push_back(&qmx::gui::TrOnce(id));
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t) {
+        ASSERT_EQ(seen[t].size(), seen[0].size());
+        for (std::size_t i = 0; i < seen[t].size(); ++i)
+            EXPECT_EQ(seen[t][i], seen[0][i]) << ids[i % std::size(ids)];
+    }
+    for (std::size_t i = 0; i < std::size(ids); ++i)
+        EXPECT_EQ(seen[0][i]->toStdString(), ids[i]);
 }
 
 TEST(EventTexts, FieldsNamedAfterAnEnumerationShowItsNames)

@@ -117,6 +117,11 @@ std::string ToUtf8Lenient(const types::string16_t& text);
 // byte (unit - 0xD800) & 0xFF.
 std::string ToUtf8Escaped(const types::string16_t& text);
 
+// Whether the current locale writes every ASCII character as that one byte, so that ASCII
+// text is the same in all the encodings above (the conversions then skip the per-character
+// calls).
+bool LocaleKeepsAscii();
+
 // Locale multibyte to UTF-8; an invalid or incomplete sequence throws std::bad_cast.
 std::string MultibyteToUtf8(const std::string& text);
 // Locale multibyte to UTF-8 that never fails on content: each undecodable byte becomes "?".
