@@ -17,7 +17,9 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ "$(cat "$pidfile" 2>/dev/null)" = "$gui_pid" ] || fail "the first instance did not take the lock"
-sleep 2
+# Its first page made, the first instance has its window and its signal handlers: the
+# notification is not lost to a start-up still under way.
+wait_for_output "page shown: " 20 || fail "the first instance made no page"
 case "$(probe_page 01-first-hidden)" in
   none|hidden) ;;
   *) fail "started for the tray only, yet a window is shown" ;;

@@ -77,11 +77,20 @@ spawn() {
     spawned=$!
     children+=($spawned)
 }
-# True when nobody holds the lock on the file any more (within two seconds: a killed
-# group's processes close the file as they die, a moment after the signal).
+# Waits until someone holds the lock on the file (up to twenty seconds).
+lock_held() {
+    local i
+    for ((i = 0; i < 200; i++)); do
+        flock -n "$1" true || return 0
+        sleep 0.1
+    done
+    return 1
+}
+# True when nobody holds the lock on the file any more (a killed group's processes close the
+# file as they die, a moment after the signal; on a loaded machine, more than a moment).
 lock_released() {
     local i
-    for ((i = 0; i < 20; i++)); do
+    for ((i = 0; i < 200; i++)); do
         flock -n "$1" true && return 0
         sleep 0.1
     done
@@ -94,6 +103,16 @@ wait_for_file() {
     local i
     for ((i = 0; i < $2; i++)); do
         [ -e "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# Waits until the running program's first page is made (up to $1 tenths of a second): its
+# signal handlers are in place by then.
+wait_for_first_page() {
+    local i
+    for ((i = 0; i < $1; i++)); do
+        grep -aq "page shown: " /tmp/app.err 2>/dev/null && return 0
         sleep 0.1
     done
     return 1
@@ -125,7 +144,7 @@ pidfile=/tmp/.zolm-gui-0.pid
 printf '999999999' >"$pidfile"
 chmod 0600 "$pidfile"
 spawn flock "$pidfile" sleep 60
-sleep 0.3
+lock_held "$pidfile" || fail "the test's holder did not take the lock"
 run_program 0
 if [ "$status" = 1 ] &&
     grep -qx "Another instance with pid 999999999 is already running but not responding: No such process" /tmp/err; then
@@ -146,7 +165,7 @@ chown "$user:$user" "$userpid"
 chmod 0600 "$userpid"
 spawn flock "$userpid" sleep 60
 holder=$spawned
-sleep 0.3
+lock_held "$userpid" || fail "the test's holder did not take the user's lock"
 # flock runs sleep as a child: the pid in the file is the holding root process.
 printf '%s' "$holder" >"$userpid"
 run_program "$user"
@@ -242,7 +261,7 @@ for who in 0 "$user"; do
         cleanup_children
         continue
     fi
-    sleep 1
+    wait_for_first_page 200 || fail "no first page as $who: $(cat /tmp/app.err)"
     run_program "$who"
     if [ "$status" = 0 ] && grep -qx "Already running instance with pid $app has been notified" /tmp/out; then
         pass "second start as $who notifies the first"
@@ -274,7 +293,7 @@ unset QMX_ENABLE_ALL_COMPONENTS_LOGGING
 rm -f /var/opt/morvantis/zolm/common/zolm.ini /var/opt/morvantis/zolm/common/agreements.ini
 
 if start_program 0; then
-    sleep 0.5
+    wait_for_first_page 200 || fail "no first page before SIGINT: $(cat /tmp/app.err)"
     kill -INT "$app"
     wait "$app"
     status=$?

@@ -11,8 +11,8 @@ start_xvfb
 start_service "$ZOLM_DEMO_SCENARIO"
 start_gui --tray-only
 
-# Long enough for the connection to be made and the main page built behind the scenes.
-sleep 3
+# The connection made and the main page built behind the scenes.
+wait_for_output "page shown: MainWindow" 20 || fail "tray only: the main page was not built"
 page=$(probe_page 01-tray-only)
 case "$page" in
   none|hidden) echo "tray only: no window shown" ;;

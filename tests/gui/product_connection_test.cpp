@@ -26,12 +26,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -369,9 +371,10 @@ public:
             return false;
         QElapsedTimer waited;
         waited.start();
-        while (waited.elapsed() < 10000) {
-            struct stat info {};
-            if (::stat(m_socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode))
+        while (waited.elapsed() < 20000) {
+            // Accepting, not just there: the file is made before the daemon listens, and a
+            // stopped daemon's file may be left behind.
+            if (Accepts())
                 return true;
             int status = 0;
             if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
@@ -397,6 +400,19 @@ public:
     const std::string& socket() const { return m_socket; }
 
 private:
+    bool Accepts() const
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return false;
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", m_socket.c_str());
+        const bool accepted = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        return accepted;
+    }
+
     std::string m_dir;
     std::string m_socket;
     pid_t m_pid = -1;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -60,8 +61,15 @@ ClientChannel::~ClientChannel()
 
 bool ClientChannel::IsBroken() const noexcept
 {
-    std::lock_guard<std::mutex> lock(m_callsMutex);
-    return m_broken;
+    {
+        std::lock_guard<std::mutex> lock(m_callsMutex);
+        if (m_broken)
+            return true;
+    }
+    // The socket knows at once that the service went; the reader may not have had its turn
+    // yet on a loaded machine, and the connection check would pass once more.
+    pollfd entry{m_fd, POLLRDHUP, 0};
+    return ::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
 void ClientChannel::Shutdown() noexcept
