@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -38,6 +39,10 @@ std::int64_t FromLocal(std::tm local)
     local.tm_isdst = -1;
     const std::time_t seconds = std::mktime(&local);
     if (seconds == static_cast<std::time_t>(-1))
+        throw std::runtime_error("Cannot convert local time");
+    // A date far enough out has seconds but no ticks.
+    if (seconds > std::numeric_limits<std::int64_t>::max() / kTicksPerSecond ||
+        seconds < std::numeric_limits<std::int64_t>::min() / kTicksPerSecond)
         throw std::runtime_error("Cannot convert local time");
     return static_cast<std::int64_t>(seconds) * kTicksPerSecond;
 }

@@ -23,7 +23,8 @@ class StatisticsProviderModel : public QAbstractListModel {
     Q_PROPERTY(StatisticID componentId READ componentId WRITE setComponentId NOTIFY componentIdChanged)
 
 public:
-    enum StatisticID { OAS = 0, ODS = 1, UNDEFINED = 2 };
+    // A fixed underlying type: QML may set any number, and the model must be able to hold it to refuse it.
+    enum StatisticID : int { OAS = 0, ODS = 1, UNDEFINED = 2 };
     Q_ENUM(StatisticID)
 
     enum StatisticRoles { statName = 257, statValue = 258 };

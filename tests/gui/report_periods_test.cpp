@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <limits>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -190,6 +192,16 @@ TEST_F(ReportPeriods, StepsGoByCalendarDaysMonthsAndYears)
     for (const StepCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Step(c.type, c.anchor, c.direction), c.expected);
+    }
+}
+
+// A step whose local date has seconds but no ticks is an error, not a wrapped number.
+TEST_F(ReportPeriods, AStepPastTheLastTickIsAnError)
+{
+    const std::int64_t last = std::numeric_limits<std::int64_t>::max();
+    for (const Type type : {Day, Week, Month, Year}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        EXPECT_THROW(Step(type, last, 1), std::runtime_error);
     }
 }
 
