@@ -12,6 +12,7 @@
 #include <QAbstractItemModelTester>
 #include <QMetaObject>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <qt_test_app.h>
 
@@ -55,10 +56,18 @@ EventDescription Entry(std::uint32_t type, std::vector<const char*> rows, const 
 
 class PopupModelTest : public ::testing::Test {
 protected:
+    // The test gives the ticks itself: the model's own one-second timer, firing while the
+    // test waits for events on a loaded machine, would move waiting entries in behind its back.
+    static void StopOwnTimer(PopupEventsModel& model)
+    {
+        for (auto* timer : model.findChildren<QTimer*>())
+            timer->stop();
+    }
     void WithModel(const std::function<void(PopupEventsModel&)>& body)
     {
         m_app.InEventLoop([&] {
             auto model = std::make_unique<PopupEventsModel>();
+            StopOwnTimer(*model);
             QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
             body(*model);
             model.reset();
@@ -346,6 +355,7 @@ TEST_F(PopupModelTest, AModelWhoseProcessorFailedAtConstructionCreatesItWhenResu
 {
     // Before the application runs there is no root locator: the processor cannot be made.
     auto model = std::make_unique<PopupEventsModel>();
+    StopOwnTimer(*model);
     m_app.InEventLoop([&] {
         QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         EXPECT_EQ(m_core->SubscriberCount(), 0u);
