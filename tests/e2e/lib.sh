@@ -99,19 +99,23 @@ scenario_in_state() {
   echo "$file"
 }
 
-# Clicks at X Y of the main window (window coordinates), then moves the pointer away, to
-# the screen's corner, so that no hover stays behind. The pointer comes in first: a press
-# that arrives with the pointer's entry is lost.
-click_in_window() {
-  local cx=$1 cy=$2 window id x y w h
-  window=$(main_window)
-  [ -n "$window" ] || fail "no window to click in"
+# Clicks at X Y (window coordinates) of WINDOW ("id x y w h", WHAT names it), then moves
+# the pointer away, to the screen's corner, so that no hover stays behind. The pointer
+# comes in first: a press that arrives with the pointer's entry is lost.
+click_at() {
+  local window=$1 what=$2 cx=$3 cy=$4 id x y w h
+  [ -n "$window" ] || fail "no $what to click in"
   read -r id x y w h <<<"$window"
   xdotool mousemove --sync $((x + cx)) $((y + cy))
   sleep 0.3
   xdotool click 1
   sleep 0.2
   xdotool mousemove 0 0
+}
+
+# Clicks at X Y of the main window.
+click_in_window() {
+  click_at "$(main_window)" window "$1" "$2"
 }
 
 service_pid=""
@@ -360,15 +364,7 @@ wait_for_popup() {
   return 1
 }
 
-# Clicks at X Y of the notification window, then moves the pointer to the screen's corner.
+# Clicks at X Y of the notification window.
 click_in_popup() {
-  local cx=$1 cy=$2 window id x y w h
-  window=$(popup_window)
-  [ -n "$window" ] || fail "no notification window to click in"
-  read -r id x y w h <<<"$window"
-  xdotool mousemove --sync $((x + cx)) $((y + cy))
-  sleep 0.3
-  xdotool click 1
-  sleep 0.2
-  xdotool mousemove 0 0
+  click_at "$(popup_window)" "notification window" "$1" "$2"
 }
