@@ -26,12 +26,6 @@
 #include <string>
 #include <vector>
 
-// Texts in failure messages as text.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 using namespace zolm_test;

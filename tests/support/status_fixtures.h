@@ -8,11 +8,19 @@
 #include <uvo/types/string.h>
 
 #include <QCoreApplication>
+#include <QString>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
+
+// Texts in failure messages as text.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace zolm_test {
 
