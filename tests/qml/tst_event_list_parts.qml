@@ -93,6 +93,24 @@ Item {
             compare(selector.currentPeriod, 2, "no entry keeps the period")
         }
 
+        // The open list shows every period by name, and a click on one chooses it.
+        function test_theOpenListShowsThePeriods() {
+            var selector = createTemporaryObject(selectorComponent, top)
+            var combo = findChild(selector, "periodCombo")
+            mouseClick(combo)
+            var list = combo.popup.contentItem
+            tryCompare(list, "count", 3)
+            tryVerify(function () { return list.itemAtIndex(2) !== null })
+            var texts = []
+            for (var i = 0; i < list.count; ++i)
+                texts.push(list.itemAtIndex(i).contentItem.text)
+            compare(texts, [ "Day", "Week", "Month" ])
+            mouseClick(list.itemAtIndex(2))
+            compare(selector.currentPeriod, 2)
+            tryCompare(list, "count", 0)
+            compare(combo.displayText, "Month")
+        }
+
         function test_arrowsFollowTheirFlagsAndSignal() {
             var selector = createTemporaryObject(selectorComponent, top)
             var past = 0, future = 0
