@@ -47,6 +47,16 @@ Item {
             compare(findChild(page, "pageHeader").title, "header-Storage")
         }
 
+        // Remove alone is drawn inverted; Restore beside it is a plain button.
+        function test_onlyRemoveHasInvertedColours() {
+            var page = loader.item
+            var restore = findChild(page, "restoreButton")
+            var remove = findChild(page, "removeButton")
+            verify(restore !== null && remove !== null)
+            compare(remove.invertColors, true)
+            compare(restore.invertColors, false)
+        }
+
         function test_theAuditorMayCheckNothing() {
             compare(loader.item.canCheck, true)
             serviceConnection.currentUserRole = UserRoles.Auditor
