@@ -55,8 +55,8 @@ Item {
         }
 
         function test_dangerLevelIcons(data) {
-            var row = createTemporaryObject(rowComponent, top, { rowEvent: data.level === null ? null
-                                                                                : event(data.level, "x") })
+            var row = createTemporaryObject(rowComponent, top, {
+                index: 0, event: data.level === null ? null : event(data.level, "x") })
             var icon = findChild(row, "levelIcon")
             compare(String(icon.source).replace(/^.*\//, ""), data.icon)
             compare(icon.visible, data.icon !== "")
@@ -64,7 +64,7 @@ Item {
 
         function test_eventTextsArePlainAndCellsFollowTheHeader() {
             var markup = "<b>bold</b><img src=\"http://example.invalid/x.png\">"
-            var row = createTemporaryObject(rowComponent, top, { rowEvent: event(2, markup) })
+            var row = createTemporaryObject(rowComponent, top, { index: 0, event: event(2, markup) })
             var labels = []
             for (var i = 0; i < row.contentItem.children.length; ++i) {
                 var cell = row.contentItem.children[i]

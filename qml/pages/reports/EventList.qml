@@ -271,6 +271,9 @@ Item {
 
                 delegate: Item {
                     id: headerCell
+                    required property int index
+                    required property string display
+
                     width: display === "" ? 32 : 168
                     height: 32
                     onWidthChanged: headerList.setColumnWidth(index, width)
@@ -356,7 +359,6 @@ Item {
                 delegate: EventListDelegate {
                     width: rowsList.width
                     headerViewItem: headerList
-                    rowEvent: event
                     highlighted: ListView.isCurrentItem
                     onClicked: rowsList.currentIndex = index
                 }
@@ -439,6 +441,9 @@ Item {
             model: eventsListModel.eventModel
 
             delegate: Item {
+                required property string field
+                required property string description
+
                 width: detailsList.width
                 height: Math.max(fieldLabel.height, valueArea.height)
 
