@@ -171,13 +171,36 @@ Item {
 
         function test_tracingPageOffersLevelsAndTheSwitch() {
             var page = load("SupportTracing")
-            compare(page.pageState, "off")
+            compare(page.pageState, "off/diagnostic")
             var box = findChild(page, "levelBox")
             compare(box.count, 3)
             compare(box.currentIndex, 0)
             var traceSwitch = findChild(page, "traceSwitch")
             verify(traceSwitch.active)
             compare(traceSwitch.text, "button-Enable")
+        }
+
+        // The page names the level its list shows; chosen while tracing is off, a level is
+        // only remembered (for the whole process: the last choice puts the first back).
+        function test_tracingPageNamesTheLevelChosen() {
+            var page = load("SupportTracing")
+            var box = findChild(page, "levelBox")
+            compare(page.pageState, "off/diagnostic")
+            var choices = [ [2, "off/debug"], [1, "off/informational"], [0, "off/diagnostic"] ]
+            for (var c = 0; c < choices.length; ++c) {
+                mouseClick(box)
+                var list = box.popup.contentItem
+                tryCompare(list, "count", 3)
+                tryVerify(function () { return list.itemAtIndex(2) !== null })
+                var texts = []
+                for (var i = 0; i < list.count; ++i)
+                    texts.push(list.itemAtIndex(i).contentItem.text)
+                compare(texts, [ "support-Diagnostic (300)", "support-Informational (700)", "support-Debug (800)" ])
+                mouseClick(list.itemAtIndex(choices[c][0]))
+                tryCompare(page, "pageState", choices[c][1])
+                compare(box.currentIndex, choices[c][0])
+                tryCompare(list, "count", 0)
+            }
         }
     }
 }
