@@ -14,6 +14,7 @@
 //   zolm-sanitizer-probe MODE
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QThread>
 #include <QTimer>
@@ -113,6 +114,9 @@ int Queued(int argc, char** argv)
 int Window(int argc, char** argv, bool leakInExpose, bool leakInTimer)
 {
     QGuiApplication app(argc, argv);
+    // Fonts in use, as in the program: a font database first opened at the end, while the
+    // platform goes, would keep what it read.
+    std::printf("font height %d\n", QFontMetrics(QGuiApplication::font()).height());
     std::unique_ptr<QWindow> window(leakInExpose ? new LeakingWindow : new QWindow);
     window->resize(64, 64);
     window->show();
