@@ -41,16 +41,7 @@ constexpr std::size_t kMaxDocumentValues = 2 * kMaxSettingsFileChanges;
 // Deeper than the reader goes (it refuses past its own stack limit, some thousand levels).
 constexpr std::size_t kMaxCountedDepth = 4096;
 
-bool EndsToken(char c) noexcept
-{
-    switch (c) {
-    case ' ': case '\t': case '\r': case '\n': case '/': case '"':
-    case '{': case '}': case '[': case ']': case ',': case ':':
-        return true;
-    default:
-        return false;
-    }
-}
+bool EndsWord(char c) noexcept { return c != '\0' && std::strchr(" \t\r\n/\"{}[],:", c) != nullptr; }
 
 // Refuses, with SettingsFileTooLargeException, a text whose tree would pass the bounds,
 // counted on the text before the reader builds that tree: the changes (leaves other than
@@ -79,11 +70,22 @@ void CheckDocumentSize(const std::string& text)
     const char* const end = p + text.size();
     while (p < end) {
         switch (*p) {
-        case ' ': case '\t': case '\r': case '\n': case ']': case '}': case ',': case ':':
-            if ((*p == ']' || *p == '}') && !levels.empty())
+        case '}':
+        case ']':
+            if (!levels.empty())
                 levels.pop_back();
-            else if (*p == ',' && !levels.empty())
+            ++p;
+            break;
+        case ',':
+            if (!levels.empty())
                 levels.back().expectName = levels.back().object;
+            ++p;
+            break;
+        case ' ':
+        case '\t':
+        case '\r':
+        case '\n':
+        case ':':
             ++p;
             break;
         case '/':
@@ -125,7 +127,7 @@ void CheckDocumentSize(const std::string& text)
             const char* const start = p;
             do
                 ++p;
-            while (p < end && !EndsToken(*p));
+            while (p < end && !EndsWord(*p));
             value(!(p - start == 4 && std::memcmp(start, "null", 4) == 0));
             break;
         }
