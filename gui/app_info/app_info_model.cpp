@@ -2,10 +2,12 @@
 
 #include <gui/backup_manager/backup_actions.h>
 #include <gui/common/entry_guard.h>
+#include <gui/common/event_fields.h>
 #include <gui/common/policy_queries.h>
+#include <gui/common/remote_locator.h>
+#include <gui/common/set_if_changed.h>
 #include <gui/qml_helpers/text_tools.h>
 #include <gui/task_manager/on_demand_task_list_actions.h>
-#include <gui/vrek_gui.h>
 
 #include <types/app_info.h>
 #include <types/enum_names.h>
@@ -136,20 +138,6 @@ qmx::EventFilter MakeFilter()
     return qmx::MakeEventFilter(types);
 }
 
-uvo::IServiceLocator* LocalLocator()
-{
-    const auto& instance = VrekGuiApp::GetInstance();
-    return instance ? instance->GetServiceLocator() : nullptr;
-}
-
-uvo::objptr_t<uvo::IServiceLocator> RemoteLocator()
-{
-    const auto& instance = VrekGuiApp::GetInstance();
-    if (!instance)
-        throw uvo::RuntimeError(kSourceFile, kNoConnectionLine, uvo::types::string16_t(u"No connection to product"));
-    return instance->GetRemoteServiceLocator();
-}
-
 QString WithArgument(const char* id, const char* argumentId)
 {
     return qtTrId(id).arg(qtTrId(argumentId));
@@ -158,26 +146,6 @@ QString WithArgument(const char* id, const char* argumentId)
 QString LastRunText(const char* templateId, uvo::LocalDateTime time)
 {
     return qmx::tools::GetLastRunTimeDescription(qtTrId(templateId), time);
-}
-
-// An unsigned value of either width.
-bool AsUnsigned(const uvo::types::variant_t& data, std::uint64_t& value)
-{
-    if (const auto* v = data.get_if<uvo::types::variant_kind::UInt32>()) {
-        value = *v;
-        return true;
-    }
-    if (const auto* v = data.get_if<uvo::types::variant_kind::UInt64>()) {
-        value = *v;
-        return true;
-    }
-    return false;
-}
-
-bool ReadUnsigned(const qmx::Event& event, qmx::types::AdditionalName::Type name, std::uint64_t& value)
-{
-    uvo::types::variant_t data;
-    return UVO_SUCCEEDED(event.GetAdditionalData(name, data)) && AsUnsigned(data, value);
 }
 
 } // namespace
@@ -317,7 +285,7 @@ void AppInfoModel::SetAppInfo()
 void AppInfoModel::UpdateTasksInfo()
 {
     UVO_TRACE(GetTracer(), uvo::trace_level::detail) << kUpdateTasksInfoSignature;
-    const uvo::objptr_t<uvo::IServiceLocator> remoteSl = RemoteLocator();
+    const uvo::objptr_t<uvo::IServiceLocator> remoteSl = RemoteLocator(kSourceFile, kNoConnectionLine);
 
     uvo::objptr_t<qmx::IAppInfoProvider> provider;
     UVO_THROW_IF_FAILED_AT(kSourceFile, kAppInfoProviderLine,
@@ -420,7 +388,7 @@ void AppInfoModel::UpdateTasksInfo()
 void AppInfoModel::UpdateBackupInfo()
 {
     UVO_TRACE(GetTracer(), uvo::trace_level::detail) << kUpdateBackupInfoSignature;
-    const uvo::objptr_t<uvo::IServiceLocator> remoteSl = RemoteLocator();
+    const uvo::objptr_t<uvo::IServiceLocator> remoteSl = RemoteLocator(kSourceFile, kNoConnectionLine);
     BackupActions backup(LocalLocator());
     if (backup.IsBackupAlmostFull(remoteSl.get())) {
         UVO_TRACE(GetTracer(), uvo::trace_level::info) << "Storage limit is reached";
@@ -431,7 +399,7 @@ void AppInfoModel::UpdateBackupInfo()
 void AppInfoModel::UpdateTaskAvailabilityInfo()
 {
     UVO_TRACE(GetTracer(), uvo::trace_level::detail) << kUpdateTaskAvailabilityInfoSignature;
-    const uvo::objptr_t<uvo::IServiceLocator> remoteSl = RemoteLocator();
+    const uvo::objptr_t<uvo::IServiceLocator> remoteSl = RemoteLocator(kSourceFile, kNoConnectionLine);
     OnDemandTaskListActions actions(LocalLocator());
     qmx::gui::TaskInfos scanTasks;
     UVO_THROW_IF_FAILED_AT(kSourceFile, kScanTasksLine, actions.GetScanTaskList(remoteSl.get(), scanTasks))
@@ -459,7 +427,7 @@ void AppInfoModel::Subscribe()
     UVO_TRACE(GetTracer(), uvo::trace_level::detail) << kSubscribeSignature;
     if (!m_events.Create(LocalLocator(), ""))
         return;
-    const result_t result = m_events.Subscribe(RemoteLocator().get(), uvo::types::string16_t(u"AppInfoModel"),
+    const result_t result = m_events.Subscribe(RemoteLocator(kSourceFile, kNoConnectionLine).get(), uvo::types::string16_t(u"AppInfoModel"),
                                                MakeFilter(), [this](const qmx::Event& event) { return OnEvent(event); });
     UVO_TRACE_IF_FAILED_AT(kSourceFile, kSubscribeLine, m_events.Tracer(), result) << "Cannot subscribe";
 }
@@ -503,10 +471,10 @@ result_t AppInfoModel::OnTaskStateChanged(const qmx::Event& event)
 {
     try {
         std::uint64_t taskId = 0;
-        UVO_THROW_UNLESS_AT(kSourceFile, kTaskIdLine, ReadUnsigned(event, qmx::types::AdditionalName::TaskId, taskId))
+        UVO_THROW_UNLESS_AT(kSourceFile, kTaskIdLine, event_fields::Read(event, qmx::types::AdditionalName::TaskId, taskId, &event_fields::AsUnsigned))
             << "There is no TaskId field in task event!";
 
-        const uvo::objptr_t<uvo::IServiceLocator> remoteSl = RemoteLocator();
+        const uvo::objptr_t<uvo::IServiceLocator> remoteSl = RemoteLocator(kSourceFile, kNoConnectionLine);
         OnDemandTaskListActions actions(LocalLocator());
         qmx::gui::TaskInfo task;
         const std::string id = std::to_string(taskId);
@@ -522,7 +490,8 @@ result_t AppInfoModel::OnTaskStateChanged(const qmx::Event& event)
         if (found == uvo::sOk && task.isTemporary && IsScanTaskType(task.taskType)) {
             std::uint64_t state = 0;
             UVO_THROW_UNLESS_AT(kSourceFile, kTaskStateLine,
-                                ReadUnsigned(event, qmx::types::AdditionalName::TaskState, state))
+                                event_fields::Read(event, qmx::types::AdditionalName::TaskState, state,
+                                                   &event_fields::AsUnsigned))
                 << " There is no TaskState field in task event!";
             uvo::types::variant_t prevTaskState;
             result_t prevResult = uvo::sOk;
@@ -532,7 +501,7 @@ result_t AppInfoModel::OnTaskStateChanged(const qmx::Event& event)
             if (UVO_FAILED(prevResult))
                 return prevResult;
             std::uint64_t prevState = 0;
-            UVO_THROW_UNLESS_AT(kSourceFile, kPrevTaskStateLine, AsUnsigned(prevTaskState, prevState))
+            UVO_THROW_UNLESS_AT(kSourceFile, kPrevTaskStateLine, event_fields::AsUnsigned(prevTaskState, prevState))
                 << " failed to get prev task state field";
             UVO_TRACE(GetTracer(), uvo::trace_level::detail)
                 << "Got info about temporary task " << taskId << ", current state: " << state
@@ -550,26 +519,17 @@ result_t AppInfoModel::OnTaskStateChanged(const qmx::Event& event)
 
 void AppInfoModel::SetText(QString& member, const QString& value, void (AppInfoModel::*changed)(const QString&))
 {
-    if (member == value)
-        return;
-    member = value;
-    emit(this->*changed)(member);
+    SetIfChanged(*this, member, value, changed);
 }
 
 void AppInfoModel::SetFlag(bool& member, bool value, void (AppInfoModel::*changed)(bool))
 {
-    if (member == value)
-        return;
-    member = value;
-    emit(this->*changed)(member);
+    SetIfChanged(*this, member, value, changed);
 }
 
 void AppInfoModel::SetDangerLevel(DangerLevel level)
 {
-    if (m_dangerLevel == level)
-        return;
-    m_dangerLevel = level;
-    emit dangerLevelChanged(level);
+    SetIfChanged(*this, m_dangerLevel, level, &AppInfoModel::dangerLevelChanged);
 }
 
 } // namespace gui

@@ -4,6 +4,9 @@
 #include <gui/popups/popup_events_model.h>
 
 #include <gui/common/entry_guard.h>
+#include <gui/common/event_fields.h>
+#include <gui/common/remote_locator.h>
+#include <gui/common/tr_once.h>
 #include <gui/qml_helpers/text_tools.h>
 #include <gui/reports_manager/event_texts.h>
 #include <gui/reports_manager/components_info_model.h>
@@ -122,11 +125,9 @@ result_t GetFieldText(const qmx::Event& event, Name field, QString& text)
         variant_t data;
         const result_t result = event.GetAdditionalData(field, data);
         if (UVO_FAILED(result)) {
-            UVO_TRACE(GetTracer(), kInfo)
-                << uvo::detail::format_check_error_header{kSourceFile, kFieldLine, "event.GetAdditionalData(fieldName, data)",
-                                                  "UVO_SUCCEEDED(_result)"}
-                << "result = " << uvo::detail::format_result(result) << " failed to get "
-                << NameOf("AdditionalName", field) << " from " << NameOf("EventName", event.type);
+            UVO_TRACE_CHECK_FAILED_AT(kInfo, kSourceFile, kFieldLine, GetTracer(), "event.GetAdditionalData(fieldName, data)",
+                                      result)
+                << " failed to get " << NameOf("AdditionalName", field) << " from " << NameOf("EventName", event.type);
             return result;
         }
         GetLocalizedAdditionalValue(field, data, text);
@@ -165,63 +166,9 @@ std::uint64_t VariantToU64(const variant_t& value)
     throw std::invalid_argument("Invalid type in VariantToU64");
 }
 
-// A task id travels as an unsigned 32-bit or 64-bit value.
-bool ReadTaskId(const qmx::Event& event, std::uint64_t& id)
-{
-    variant_t value;
-    if (UVO_FAILED(event.GetAdditionalData(F(TaskId), value)))
-        return false;
-    if (value.kind() == vk::UInt64) {
-        id = value.get<vk::UInt64>();
-        return true;
-    }
-    if (value.kind() == vk::UInt32) {
-        id = value.get<vk::UInt32>();
-        return true;
-    }
-    return false;
-}
-
-bool ReadNumber32(const qmx::Event& event, std::uint32_t field, std::uint32_t& number)
-{
-    variant_t value;
-    if (UVO_FAILED(event.GetAdditionalData(F(field), value)))
-        return false;
-    if (value.kind() == vk::UInt32) {
-        number = value.get<vk::UInt32>();
-        return true;
-    }
-    if (value.kind() == vk::Int32) {
-        number = static_cast<std::uint32_t>(value.get<vk::Int32>());
-        return true;
-    }
-    if (value.kind() == vk::UInt64 && value.get<vk::UInt64>() <= 0xFFFFFFFFu) {
-        number = static_cast<std::uint32_t>(value.get<vk::UInt64>());
-        return true;
-    }
-    return false;
-}
-
-bool ReadText16(const qmx::Event& event, std::uint32_t field, string16_t& text)
-{
-    variant_t value;
-    if (UVO_FAILED(event.GetAdditionalData(F(field), value)) || value.kind() != vk::String16)
-        return false;
-    text = value.get<vk::String16>();
-    return true;
-}
-
 [[noreturn]] void Missing(int line, const char* message)
 {
     throw uvo::CheckFailedException(kSourceFile, line) << message;
-}
-
-uvo::objptr_t<uvo::IServiceLocator> RemoteLocator()
-{
-    const auto& instance = VrekGuiApp::GetInstance();
-    if (!instance)
-        throw uvo::RuntimeError(kSourceFile, kRemoteLine, string16_t(u"No connection to product"));
-    return instance->GetRemoteServiceLocator();
 }
 
 bool RaisesNotStartedPopup(const string16_t& taskType)
@@ -245,8 +192,7 @@ QString NotStartedReasonText(std::uint32_t reason)
 
 const std::string& DateFormat()
 {
-    static const std::string format = qtTrId("datetime-format-second").toStdString();
-    return format;
+    return TrOnceUtf8("datetime-format-second");
 }
 
 const QString& StatementPath()
@@ -482,12 +428,11 @@ result_t PopupEventsModel::OnTaskStateChanged(const qmx::Event& event)
     try {
         UVO_TRACE(GetTracer(), kDetail) << signature;
         std::uint64_t id = 0;
-        if (!ReadTaskId(event, id))
+        if (!event_fields::Read(event, F(TaskId), id, &event_fields::AsUnsigned))
             Missing(kTaskIdLine, "There is no TaskId field in task event!");
 
-        const auto& instance = VrekGuiApp::GetInstance();
-        OnDemandTaskListActions actions(instance ? instance->GetServiceLocator() : nullptr);
-        const auto remoteSl = RemoteLocator();
+        OnDemandTaskListActions actions(LocalLocator());
+        const auto remoteSl = RemoteLocator(kSourceFile, kRemoteLine);
         qmx::gui::TaskInfo info;
         const result_t found = actions.GetTaskInfo(remoteSl.get(), std::to_string(id), info);
         if (found == static_cast<result_t>(0x80000045)) {
@@ -503,7 +448,7 @@ result_t PopupEventsModel::OnTaskStateChanged(const qmx::Event& event)
             return 0;
 
         std::uint32_t state = 0;
-        if (!ReadNumber32(event, TaskState, state))
+        if (!event_fields::Read(event, F(TaskState), state, &event_fields::AsFittingNumber32))
             Missing(kTaskStateLine, "There is no TaskState field in task event!");
         UVO_TRACE(GetTracer(), kDetail) << "Got info about temporary ODS task " << id << ", current state: " << state;
         if (state != kStopped)
@@ -539,18 +484,18 @@ result_t PopupEventsModel::OnTaskNotStarted(const qmx::Event& event)
     try {
         UVO_TRACE(GetTracer(), kDetail) << signature;
         string16_t taskType;
-        if (!ReadText16(event, TaskType, taskType))
+        if (!event_fields::Read(event, F(TaskType), taskType, &event_fields::AsText16))
             Missing(kTaskTypeLine, "There is no TaskType field in task event!");
         if (!RaisesNotStartedPopup(taskType))
             return 0;
         string16_t taskName;
-        if (!ReadText16(event, TaskName, taskName))
+        if (!event_fields::Read(event, F(TaskName), taskName, &event_fields::AsText16))
             Missing(kTaskNameLine, "Cannot extract TaskName from event");
         std::uint32_t reason = 0;
-        if (!ReadNumber32(event, TaskNotStartedReason, reason))
+        if (!event_fields::Read(event, F(TaskNotStartedReason), reason, &event_fields::AsFittingNumber32))
             Missing(kReasonLine, "Cannot extract TaskNotStartedReason from event");
         std::uint64_t id = 0;
-        if (!ReadTaskId(event, id))
+        if (!event_fields::Read(event, F(TaskId), id, &event_fields::AsUnsigned))
             Missing(kTaskIdOfNotStartedLine, "Cannot extract TaskId from event");
 
         QString name;

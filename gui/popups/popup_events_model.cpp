@@ -1,10 +1,13 @@
 #include <gui/popups/popup_events_model.h>
 
 #include <gui/common/entry_guard.h>
+#include <gui/common/event_fields.h>
+#include <gui/common/remote_locator.h>
 #include <gui/common/role_names.h>
+#include <gui/common/set_if_changed.h>
+#include <gui/common/tr_once.h>
 #include <gui/reports_manager/event_texts.h>
 #include <gui/reports_manager/components_info_model.h>
-#include <gui/vrek_gui.h>
 
 #include <types/enum_registry.h>
 
@@ -21,8 +24,9 @@ namespace gui {
 namespace {
 
 using uvo::types::string16_t;
-using uvo::types::variant_t;
-namespace vk = uvo::types::variant_kind;
+
+constexpr char kSourceFile[] = "gui/popups/popup_events_model";
+constexpr int kNoConnectionLine = 1;
 
 constexpr std::uint32_t kTaskNotStarted = 24;
 constexpr int kTimerInterval = 1000;
@@ -54,8 +58,7 @@ constexpr char kWrongIndex[] = " wrong index. The number of events is ";
 
 const QString& LinkText(bool taskNotStarted)
 {
-    static const QString texts[2] = {qtTrId("popup-Open reports"), qtTrId("popup-Open task reports")};
-    return texts[taskNotStarted ? 1 : 0];
+    return TrOnce(taskNotStarted ? "popup-Open task reports" : "popup-Open reports");
 }
 
 PopupEventsModel::PopupEventType KindOf(std::uint32_t eventType)
@@ -87,10 +90,9 @@ EventDescription::EventDescription(const qmx::Event& source, EventFieldsInfo fie
         return;
     }
     try {
-        variant_t taskType;
-        if (UVO_SUCCEEDED(event.GetAdditionalData(qmx::types::AdditionalName::TaskType, taskType))
-            && taskType.kind() == vk::String16) {
-            if (const auto component = GetComponentIdByTaskType(taskType.get<vk::String16>()))
+        string16_t taskType;
+        if (event_fields::Read(event, qmx::types::AdditionalName::TaskType, taskType, &event_fields::AsText16)) {
+            if (const auto component = GetComponentIdByTaskType(taskType))
                 tabId = *component;
         }
     } catch (...) {
@@ -202,33 +204,17 @@ void PopupEventsModel::ApplySelection(const Selection& selection)
 {
     if (!selection.valid)
         return;
-    const QString name = GetPopupName(static_cast<qmx::types::EventName::Type>(selection.entry.event.type));
-    if (name != m_popupEventName) {
-        m_popupEventName = name;
-        emit popupEventNameChanged(m_popupEventName);
-    }
-    if (selection.entry.tabId != m_tabId) {
-        m_tabId = selection.entry.tabId;
-        emit tabIdChanged(m_tabId);
-    }
-    const QString& link = LinkText(selection.entry.taskNotStarted);
-    if (link != m_link) {
-        m_link = link;
-        emit linkChanged(m_link);
-    }
-    const PopupEventType kind = KindOf(selection.entry.event.type);
-    if (kind != m_popupEventType) {
-        m_popupEventType = kind;
-        emit popupEventTypeChanged(m_popupEventType);
-    }
+    SetIfChanged(*this, m_popupEventName,
+                 GetPopupName(static_cast<qmx::types::EventName::Type>(selection.entry.event.type)),
+                 &PopupEventsModel::popupEventNameChanged);
+    SetIfChanged(*this, m_tabId, selection.entry.tabId, &PopupEventsModel::tabIdChanged);
+    SetIfChanged(*this, m_link, LinkText(selection.entry.taskNotStarted), &PopupEventsModel::linkChanged);
+    SetIfChanged(*this, m_popupEventType, KindOf(selection.entry.event.type), &PopupEventsModel::popupEventTypeChanged);
 }
 
 void PopupEventsModel::SetTotal(int count)
 {
-    if (count == m_totalNumberOfEvents)
-        return;
-    m_totalNumberOfEvents = count;
-    emit totalNumberOfEventsChanged(count);
+    SetIfChanged(*this, m_totalNumberOfEvents, count, &PopupEventsModel::totalNumberOfEventsChanged);
 }
 
 void PopupEventsModel::SetCurrentEventInfo(int idx)
@@ -380,18 +366,14 @@ QString PopupEventsModel::GetPopupName(const qmx::types::EventName::Type& type)
 void PopupEventsModel::Subscribe()
 {
     UVO_TRACE(GetTracer(), kDetail) << kSubscribeSignature;
-    const auto& instance = VrekGuiApp::GetInstance();
-    if (!m_eventsProcessor.Create(instance ? instance->GetServiceLocator() : nullptr, "Subscribe"))
+    if (!m_eventsProcessor.Create(LocalLocator(), "Subscribe"))
         return;
     SubscribeSteps();
 }
 
 void PopupEventsModel::SubscribeSteps()
 {
-    const auto& instance = VrekGuiApp::GetInstance();
-    if (!instance)
-        throw uvo::RuntimeError("gui/popups/popup_events_model", 1, string16_t(u"No connection to product"));
-    const auto remoteSl = instance->GetRemoteServiceLocator();
+    const auto remoteSl = RemoteLocator(kSourceFile, kNoConnectionLine);
     const result_t result =
         m_eventsProcessor.Subscribe(remoteSl.get(), string16_t(u"PopupEventsModel"),
                                     qmx::MakeEventFilter(HandledEventTypes()),
@@ -416,8 +398,7 @@ void PopupEventsModel::ResubscribeToProduct()
         // The processor may never have come into being: the program started before the
         // service, or the framework refused it then.
         if (!m_eventsProcessor.Processor()) {
-            const auto& instance = VrekGuiApp::GetInstance();
-            if (!m_eventsProcessor.Create(instance ? instance->GetServiceLocator() : nullptr, "ResubscribeToProduct"))
+            if (!m_eventsProcessor.Create(LocalLocator(), "ResubscribeToProduct"))
                 return;
         }
         SubscribeSteps();

@@ -1,7 +1,7 @@
 #include <gui/protection_info/protection_state_info.h>
 
 #include <gui/task_manager/on_demand_task_list_actions.h>
-#include <gui/vrek_gui.h>
+#include <gui/common/remote_locator.h>
 
 #include <uvo/rtl/check.h>
 #include <uvo/rtl/error_handling.h>
@@ -89,12 +89,9 @@ result_t ProtectionStateInfoProvider::GetProtectionStateInfo(uvo::IServiceLocato
 
 std::uint32_t GetBasesState(uvo::IServiceLocator*)
 {
-    const auto& instance = VrekGuiApp::GetInstance();
-    if (!instance)
-        throw uvo::RuntimeError(kSourceFile, kNoConnectionLine, uvo::types::string16_t(u"No connection to product"));
-    const uvo::objptr_t<uvo::IServiceLocator> remoteSl = instance->GetRemoteServiceLocator();
+    const uvo::objptr_t<uvo::IServiceLocator> remoteSl = RemoteLocator(kSourceFile, kNoConnectionLine);
     qmx::AppInfo appInfo;
-    ProtectionStateInfoProvider provider(instance->GetServiceLocator());
+    ProtectionStateInfoProvider provider(LocalLocator());
     UVO_THROW_IF_FAILED_AT(kSourceFile, kBasesStateLine, provider.GetAppInfo(remoteSl.get(), appInfo));
     return appInfo.basesInfo.state;
 }

@@ -3,11 +3,12 @@
 #include <gui/backup_manager/backup_actions.h>
 #include <gui/common/entry_guard.h>
 #include <gui/common/policy_queries.h>
+#include <gui/common/remote_locator.h>
 #include <gui/common/role_names.h>
+#include <gui/common/tr_once.h>
 #include <gui/protection_info/protection_state_info.h>
 #include <gui/qml_helpers/text_tools.h>
 #include <gui/task_manager/on_demand_task_list_actions.h>
-#include <gui/vrek_gui.h>
 
 #include <types/enum_registry.h>
 #include <types/enum_names.h>
@@ -104,42 +105,6 @@ qmx::EventFilter MakeFilter()
     return qmx::MakeEventFilter(types);
 }
 
-// Translated once: the language does not change while the process runs.
-struct IssueTexts {
-    QString protectionTitle = qtTrId("protectionCenter-Protection is disabled");
-    QString protectionDescription = qtTrId("protectionCenter-Protection is disabled description");
-    QString fullScanTitle = qtTrId("protectionCenter-Full scan was never started");
-    QString fullScanDescription = qtTrId("protectionCenter-Full scan was never started description");
-    QString patchTitle = qtTrId("protectionCenter-Patch is ready to install");
-    QString patchDescription = qtTrId("protectionCenter-Patch is ready to install description");
-    QString restartTitle = qtTrId("protectionCenter-Restart is required");
-    QString restartDescription = qtTrId("protectionCenter-Restart is required description");
-    QString appRestartTitle = qtTrId("protectionCenter-Application restart is required");
-    QString appRestartDescription = qtTrId("protectionCenter-Application restart is required description");
-    QString storageTitle = qtTrId("protectionCenter-Storage size limit almost reached");
-    QString storageDescription = qtTrId("protectionCenter-Storage size limit description");
-    QString running = qtTrId("taskSummary-Running, started one");
-};
-
-const IssueTexts& Texts()
-{
-    static const IssueTexts texts;
-    return texts;
-}
-
-uvo::objptr_t<uvo::IServiceLocator> RemoteLocator()
-{
-    const auto& instance = VrekGuiApp::GetInstance();
-    if (!instance)
-        throw uvo::RuntimeError(kSourceFile, kNoConnectionLine, uvo::types::string16_t(u"No connection to product"));
-    return instance->GetRemoteServiceLocator();
-}
-
-uvo::IServiceLocator* LocalLocator()
-{
-    const auto& instance = VrekGuiApp::GetInstance();
-    return instance ? instance->GetServiceLocator() : nullptr;
-}
 
 // The text a trace gives for the exception being handled.
 void TraceCurrentException(const char* context)
@@ -176,7 +141,7 @@ void ProtectionStateModel::Construct()
     try {
         if (m_events.Create(m_localSl, kConstructorSignature)) {
             const result_t subscribed =
-                m_events.Subscribe(RemoteLocator().get(), uvo::types::string16_t(u"ProtectionStateModel"), MakeFilter(),
+                m_events.Subscribe(RemoteLocator(kSourceFile, kNoConnectionLine).get(), uvo::types::string16_t(u"ProtectionStateModel"), MakeFilter(),
                                    [this](const qmx::Event& event) { return OnEvent(event); });
             UVO_TRACE_IF_FAILED_AT(kSourceFile, kSubscribeLine, GetTracer(), subscribed)
                 << kConstructorSignature << " cannot subscribe to product events";
@@ -312,7 +277,7 @@ void ProtectionStateModel::SetProtectionStateInfo()
     UVO_TRACE(GetTracer(), uvo::trace_level::info) << kSetProtectionStateInfoSignature;
     const std::lock_guard<std::mutex> lock(m_refreshMutex);
     ProtectionStateInfo info;
-    m_provider->GetProtectionStateInfo(RemoteLocator().get(), info);
+    m_provider->GetProtectionStateInfo(RemoteLocator(kSourceFile, kNoConnectionLine).get(), info);
     UpdateProtectionIssue(info);
     UpdateAppInfoIssues(info);
     UpdateBackupInfo();
@@ -334,7 +299,7 @@ void ProtectionStateModel::UpdateProtectionIssue(const ProtectionStateInfo& info
     }
     OnDemandTaskListActions actions(m_localSl);
     qmx::gui::TaskInfo task;
-    const result_t result = actions.GetTaskInfo(RemoteLocator().get(), kOasTaskId, task);
+    const result_t result = actions.GetTaskInfo(RemoteLocator(kSourceFile, kNoConnectionLine).get(), kOasTaskId, task);
     if (result == uvo::errors::eAccessDenied) {
         UVO_TRACE(GetTracer(), uvo::trace_level::info) << kSourceFile << ":" << kOasTaskLine
                                                        << ", current user doesn't have an access to "
@@ -346,8 +311,8 @@ void ProtectionStateModel::UpdateProtectionIssue(const ProtectionStateInfo& info
         if (result != uvo::sOk)
             task = qmx::gui::TaskInfo();
     }
-    const IssueTexts& texts = Texts();
-    InsertOrUpdateIssue({texts.protectionTitle, texts.protectionDescription, ActionEnableComponent,
+    InsertOrUpdateIssue({TrOnce("protectionCenter-Protection is disabled"),
+                         TrOnce("protectionCenter-Protection is disabled description"), ActionEnableComponent,
                          QString::fromLatin1(kOasTaskName),
                          task.canBeStarted && qmx::IsBasesLoaded(info.appInfo.basesInfo)});
 }
@@ -390,7 +355,7 @@ void ProtectionStateModel::UpdateAppInfoIssues(const ProtectionStateInfo& info)
                            QString::fromLatin1(kUpdateTaskName), manage};
         if (running)
             issue.description = qmx::tools::GetLastRunTimeDescription(
-                Texts().running, info.updateTaskInfo.startTime * kTicksPerSecond);
+                TrOnce("taskSummary-Running, started one"), info.updateTaskInfo.startTime * kTicksPerSecond);
         InsertOrUpdateIssue(issue);
         RemoveIssue(running ? ActionStartUpdate : ActionStopUpdate);
     }
@@ -398,7 +363,7 @@ void ProtectionStateModel::UpdateAppInfoIssues(const ProtectionStateInfo& info)
     // Full scan.
     OnDemandTaskListActions actions(m_localSl);
     qmx::gui::TaskInfo scanTask;
-    const result_t found = actions.GetTaskInfo(RemoteLocator().get(), kFullScanTaskId, scanTask);
+    const result_t found = actions.GetTaskInfo(RemoteLocator(kSourceFile, kNoConnectionLine).get(), kFullScanTaskId, scanTask);
     if (found == uvo::errors::eAccessDenied) {
         UVO_TRACE(GetTracer(), uvo::trace_level::info) << kSourceFile << ":" << kScanTaskLine
                                                        << ", current user doesn't have an access to "
@@ -407,23 +372,26 @@ void ProtectionStateModel::UpdateAppInfoIssues(const ProtectionStateInfo& info)
     } else if (appInfo.lastMyCompScanTime != 0) {
         RemoveIssue(ActionStartScan);
     } else {
-        const IssueTexts& texts = Texts();
-        InsertOrUpdateIssue({texts.fullScanTitle, texts.fullScanDescription, ActionStartScan,
+        InsertOrUpdateIssue({TrOnce("protectionCenter-Full scan was never started"),
+                             TrOnce("protectionCenter-Full scan was never started description"), ActionStartScan,
                              QString::fromLatin1(kFullScanTaskName), manage && basesLoaded});
     }
 
     // Patch or restart.
-    const IssueTexts& texts = Texts();
     switch (appInfo.patchState) {
     case 2:
-        InsertOrUpdateIssue({texts.patchTitle, texts.patchDescription, ActionNone, QString(), true});
+        InsertOrUpdateIssue({TrOnce("protectionCenter-Patch is ready to install"),
+                             TrOnce("protectionCenter-Patch is ready to install description"), ActionNone, QString(), true});
         break;
     case 3:
     case 4:
-        InsertOrUpdateIssue({texts.restartTitle, texts.restartDescription, ActionNone, QString(), true});
+        InsertOrUpdateIssue({TrOnce("protectionCenter-Restart is required"),
+                             TrOnce("protectionCenter-Restart is required description"), ActionNone, QString(), true});
         break;
     case 5:
-        InsertOrUpdateIssue({texts.appRestartTitle, texts.appRestartDescription, ActionNone, QString(), true});
+        InsertOrUpdateIssue({TrOnce("protectionCenter-Application restart is required"),
+                             TrOnce("protectionCenter-Application restart is required description"), ActionNone, QString(),
+                             true});
         break;
     default:
         RemoveIssue(ActionNone);
@@ -435,9 +403,9 @@ void ProtectionStateModel::UpdateBackupInfo()
 {
     UVO_TRACE(GetTracer(), uvo::trace_level::info) << kUpdateBackupInfoSignature;
     BackupActions backup(m_localSl);
-    if (backup.IsBackupAlmostFull(RemoteLocator().get())) {
-        const IssueTexts& texts = Texts();
-        InsertOrUpdateIssue({texts.storageTitle, texts.storageDescription, ActionStorageLink, QString(), true});
+    if (backup.IsBackupAlmostFull(RemoteLocator(kSourceFile, kNoConnectionLine).get())) {
+        InsertOrUpdateIssue({TrOnce("protectionCenter-Storage size limit almost reached"),
+                             TrOnce("protectionCenter-Storage size limit description"), ActionStorageLink, QString(), true});
     } else {
         RemoveIssue(ActionStorageLink);
     }
@@ -489,7 +457,7 @@ void ProtectionStateModel::RunTaskCommand(const QString& name, bool start)
         try {
             OnDemandTaskListActions actions(m_localSl);
             const std::string taskName = name.toStdString();
-            const uvo::objptr_t<uvo::IServiceLocator> remoteSl = RemoteLocator();
+            const uvo::objptr_t<uvo::IServiceLocator> remoteSl = RemoteLocator(kSourceFile, kNoConnectionLine);
             UVO_THROW_IF_FAILED_AT(kSourceFile, kTaskCommandLine,
                                    start ? actions.StartTask(remoteSl.get(), taskName)
                                          : actions.StopTask(remoteSl.get(), taskName));

@@ -1,5 +1,6 @@
 #include <gui/reports_manager/report_periods.h>
 
+#include <gui/common/tr_once.h>
 #include <gui/reports_manager/event_texts.h>
 
 #include <types/value_text.h>
@@ -91,10 +92,9 @@ long CalendarDaysBetween(std::int64_t from, std::int64_t to)
     return dayNumber(LocalOf(to)) - dayNumber(LocalOf(from));
 }
 
-std::string DateFormat()
+const std::string& DateFormat()
 {
-    static const std::string format = qtTrId("datetime-format-day").toUtf8().toStdString();
-    return format;
+    return TrOnceUtf8("datetime-format-day");
 }
 
 QString DateText(std::int64_t ticks)

@@ -1,5 +1,6 @@
 #include <gui/settings_manager/product_settings_actions.h>
 
+#include <gui/common/tr_once.h>
 #include <gui/vrek_gui.h>
 
 #include <remote_actions/set_app_settings.h>
@@ -42,8 +43,7 @@ constexpr qmx::Msg kResultWithCode{160};
 
 const std::string& DateFormat()
 {
-    static const std::string format = qtTrId("datetime-format-min").toUtf8().toStdString();
-    return format;
+    return TrOnceUtf8("datetime-format-min");
 }
 
 } // namespace

@@ -2,9 +2,12 @@
 
 #include <gui/common/app_settings.h>
 #include <gui/common/entry_guard.h>
+#include <gui/common/event_fields.h>
 #include <gui/common/policy_queries.h>
+#include <gui/common/remote_locator.h>
 #include <gui/common/role_names.h>
-#include <gui/vrek_gui.h>
+#include <gui/common/set_if_changed.h>
+#include <gui/common/tr_once.h>
 
 #include <types/app_info.h>
 #include <types/predefined_task_names.h>
@@ -18,7 +21,6 @@
 #include <QMutexLocker>
 #include <QtQml>
 
-#include <array>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -72,16 +74,15 @@ constexpr Component kComponents[] = {
 };
 constexpr std::size_t kComponentCount = sizeof kComponents / sizeof kComponents[0];
 
-// Translated once per process, at the first refresh of any model.
-const std::array<QString, kComponentCount>& Descriptions()
+// Translated once per process, all at the first refresh of any model.
+void TranslateDescriptions()
 {
-    static const std::array<QString, kComponentCount> texts = [] {
-        std::array<QString, kComponentCount> t;
-        for (std::size_t i = 0; i < kComponentCount; ++i)
-            t[i] = qtTrId(kComponents[i].descriptionId);
-        return t;
+    static const bool translated = [] {
+        for (const Component& component : kComponents)
+            TrOnce(component.descriptionId);
+        return true;
     }();
-    return texts;
+    (void)translated;
 }
 
 // The protection tasks, shared by every model and kept after one goes; only membership is
@@ -104,14 +105,6 @@ bool Contains(const uvo::types::vector_t<qmx::core::TaskId>& ids, qmx::core::Tas
     return false;
 }
 
-// Without the application object (a view loaded on its own) there is no connection either.
-uvo::objptr_t<uvo::IServiceLocator> RemoteLocator()
-{
-    const auto& app = VrekGuiApp::GetInstance();
-    if (!app)
-        throw uvo::RuntimeError(kSourceFile, kNoConnectionLine, uvo::types::string16_t(u"No connection to product"));
-    return app->GetRemoteServiceLocator();
-}
 
 using Getter = QVariant (*)(const SettingsModel::SettingInfo&);
 const std::map<int, Getter>& Getters()
@@ -159,8 +152,7 @@ void SettingsModel::Construct(const std::string& statementPrefix)
         SetWunEulaText(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
     });
     GuardEntry(kConstructorSignature, [&] {
-        const auto& app = VrekGuiApp::GetInstance();
-        m_actions = std::make_shared<OnDemandTaskListActions>(app ? app->GetServiceLocator() : nullptr);
+        m_actions = std::make_shared<OnDemandTaskListActions>(LocalLocator());
     });
     m_policyTimer = new QTimer(this);
     connect(m_policyTimer, &QTimer::timeout, this, &SettingsModel::ForceCheckPolicy);
@@ -181,10 +173,9 @@ SettingsModel::~SettingsModel()
 void SettingsModel::Subscribe()
 {
     GuardEntry("Subscribe", [&] {
-        const auto& app = VrekGuiApp::GetInstance();
-        if (!m_events.Create(app ? app->GetServiceLocator() : nullptr, "Subscribe"))
+        if (!m_events.Create(LocalLocator(), "Subscribe"))
             return;
-        m_events.Subscribe(RemoteLocator().get(), uvo::types::string16_t(u"SettingsModel"),
+        m_events.Subscribe(RemoteLocator(kSourceFile, kNoConnectionLine).get(), uvo::types::string16_t(u"SettingsModel"),
                            qmx::MakeEventFilter(kHandledEvents), [this](const qmx::Event& event) { return OnEvent(event); });
     });
 }
@@ -260,7 +251,7 @@ void SettingsModel::ForceCheckPolicy()
 void SettingsModel::UpdateSettingsList(qmx::core::TaskId taskId)
 {
     QMutexLocker lock(&m_listMutex);
-    const auto& descriptions = Descriptions();
+    TranslateDescriptions();
     ProtectionTasks& shared = SharedProtectionTasks();
     uvo::types::vector_t<qmx::core::TaskId> protectionTasks;
     {
@@ -270,7 +261,7 @@ void SettingsModel::UpdateSettingsList(qmx::core::TaskId taskId)
     const auto fetchProtectionTasks = [&] {
         uvo::types::vector_t<qmx::core::TaskId> ids = protectionTasks;
         UVO_THROW_IF_FAILED_AT(kSourceFile, kComponentListLine,
-                               m_actions ? m_actions->GetMonitoringTaskList(RemoteLocator().get(), ids)
+                               m_actions ? m_actions->GetMonitoringTaskList(RemoteLocator(kSourceFile, kNoConnectionLine).get(), ids)
                                          : uvo::errors::eUnexpected)
             << "Error while taking list of components";
         for (auto id : ids)
@@ -292,7 +283,7 @@ void SettingsModel::UpdateSettingsList(qmx::core::TaskId taskId)
             SettingInfo row;
             row.settingId = kComponents[i].taskId;
             GetLocalizedTaskTypeName(static_cast<unsigned long>(row.settingId), row.settingName);
-            row.settingDescription = descriptions[i];
+            row.settingDescription = TrOnce(kComponents[i].descriptionId);
             rows.append(row);
         }
         beginResetModel();
@@ -348,7 +339,7 @@ SettingsModel::SettingInfo SettingsModel::UpdateSettingInfo(qmx::core::TaskId ta
             }
             qmx::gui::TaskInfo info;
             const result_t result =
-                m_actions ? m_actions->GetTaskInfo(RemoteLocator().get(), std::to_string(taskId), info)
+                m_actions ? m_actions->GetTaskInfo(RemoteLocator(kSourceFile, kNoConnectionLine).get(), std::to_string(taskId), info)
                           : uvo::errors::eUnexpected;
             if (UVO_SUCCEEDED(result)) {
                 switch (info.state) {
@@ -394,7 +385,7 @@ bool SettingsModel::FetchAvailability(AvailabilityMap& map)
 {
     UVO_TRACE(GetTracer(), uvo::trace_level::detail) << "UpdateComponentsAvailabilityInfo";
     try {
-        const auto remote = RemoteLocator();
+        const auto remote = RemoteLocator(kSourceFile, kNoConnectionLine);
         uvo::objptr_t<qmx::IAppInfoProvider> provider;
         UVO_THROW_IF_FAILED_AT(kSourceFile, kAppInfoProviderLine, uvo::GetInterface(remote.get(), provider.Ref()))
             << "Cannot get IAppInfoProvider";
@@ -467,20 +458,12 @@ result_t SettingsModel::OnTaskStateChanged(const qmx::Event& event)
     uvo::types::variant_t data;
     result_t result = event.GetAdditionalData(qmx::types::AdditionalName::TaskId, data);
     qmx::core::TaskId taskId = 0;
-    if (UVO_SUCCEEDED(result)) {
-        if (const auto* wide = data.get_if<uvo::types::variant_kind::UInt64>())
-            taskId = *wide;
-        else if (const auto* narrow = data.get_if<uvo::types::variant_kind::UInt32>())
-            taskId = *narrow;
-        else
-            result = uvo::errors::eNotFound;
-    }
+    if (UVO_SUCCEEDED(result) && !event_fields::AsUnsigned(data, taskId))
+        result = uvo::errors::eNotFound;
     if (UVO_FAILED(result)) {
-        UVO_TRACE(m_events.Tracer(), uvo::trace_level::error)
-            << uvo::detail::format_check_error_header{kSourceFile, kTaskIdFieldLine,
-                                                      "event.GetAdditionalData( types::AdditionalName::TaskId, data)",
-                                                      uvo::detail::kResultCheck}
-            << "result = " << uvo::detail::format_result(result) << "there is no field TaskId";
+        UVO_TRACE_CHECK_FAILED_AT(uvo::trace_level::error, kSourceFile, kTaskIdFieldLine, m_events.Tracer(),
+                                  "event.GetAdditionalData( types::AdditionalName::TaskId, data)", result)
+            << "there is no field TaskId";
         return result;
     }
 
@@ -577,7 +560,7 @@ void SettingsModel::startTask(qulonglong id)
         UVO_TRACE(GetTracer(), uvo::trace_level::detail) << "startTask " << id;
         try {
             UVO_THROW_IF_FAILED_AT(kSourceFile, kTaskCommandLine,
-                                   m_actions ? m_actions->StartTask(RemoteLocator().get(), std::to_string(id))
+                                   m_actions ? m_actions->StartTask(RemoteLocator(kSourceFile, kNoConnectionLine).get(), std::to_string(id))
                                              : uvo::errors::eUnexpected);
         } catch (const std::exception& e) {
             UVO_TRACE(GetTracer(), uvo::trace_level::error) << "cannot start task: " << e.what();
@@ -591,7 +574,7 @@ void SettingsModel::stopTask(qulonglong id)
         UVO_TRACE(GetTracer(), uvo::trace_level::detail) << "stopTask " << id;
         try {
             UVO_THROW_IF_FAILED_AT(kSourceFile, kTaskCommandLine,
-                                   m_actions ? m_actions->StopTask(RemoteLocator().get(), std::to_string(id))
+                                   m_actions ? m_actions->StopTask(RemoteLocator(kSourceFile, kNoConnectionLine).get(), std::to_string(id))
                                              : uvo::errors::eUnexpected);
         } catch (const std::exception& e) {
             UVO_TRACE(GetTracer(), uvo::trace_level::error) << "cannot stop task: " << e.what();
@@ -603,34 +586,22 @@ void SettingsModel::stopTask(qulonglong id)
 
 void SettingsModel::SetWunEulaText(const QString& value)
 {
-    if (m_wunEulaText == value)
-        return;
-    m_wunEulaText = value;
-    emit wunEulaTextChanged(value);
+    SetIfChanged(*this, m_wunEulaText, value, &SettingsModel::wunEulaTextChanged);
 }
 
 void SettingsModel::SetMoreInfoLink(const QString& value)
 {
-    if (m_moreInfoLink == value)
-        return;
-    m_moreInfoLink = value;
-    emit moreInfoLinkChanged(value);
+    SetIfChanged(*this, m_moreInfoLink, value, &SettingsModel::moreInfoLinkChanged);
 }
 
 void SettingsModel::SetIsWUNUnderPolicy(bool value)
 {
-    if (m_isWUNUnderPolicy == value)
-        return;
-    m_isWUNUnderPolicy = value;
-    emit isWUNUnderPolicyChanged(value);
+    SetIfChanged(*this, m_isWUNUnderPolicy, value, &SettingsModel::isWUNUnderPolicyChanged);
 }
 
 void SettingsModel::SetCurrentWunMode(WunMode value)
 {
-    if (m_currentWunMode == value)
-        return;
-    m_currentWunMode = value;
-    emit currentWunModeChanged(value);
+    SetIfChanged(*this, m_currentWunMode, value, &SettingsModel::currentWunModeChanged);
 }
 
 } // namespace qmx::gui

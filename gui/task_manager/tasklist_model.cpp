@@ -1,7 +1,11 @@
 #include <gui/task_manager/tasklist_model.h>
 
 #include <gui/common/entry_guard.h>
+#include <gui/common/event_fields.h>
+#include <gui/common/remote_locator.h>
 #include <gui/common/role_names.h>
+#include <gui/common/set_if_changed.h>
+#include <gui/common/tr_once.h>
 #include <gui/protection_info/protection_state_info.h>
 #include <gui/qml_helpers/text_tools.h>
 #include <gui/vrek_gui.h>
@@ -33,7 +37,6 @@ namespace {
 namespace types = qmx::types;
 using uvo::types::string16_t;
 using uvo::types::variant_t;
-namespace vk = uvo::types::variant_kind;
 
 constexpr char kSourceFile[] = "gui/task_manager/tasklist_model";
 constexpr int kTaskIdLine = 291;
@@ -83,40 +86,6 @@ constexpr std::uint32_t kInfo = uvo::trace_level::info;
 constexpr std::uint32_t kError = uvo::trace_level::error;
 constexpr std::uint32_t kVerbose = uvo::trace_level::verbose;
 
-uvo::objptr_t<uvo::IServiceLocator> RemoteLocator()
-{
-    const auto& instance = VrekGuiApp::GetInstance();
-    if (!instance)
-        throw uvo::RuntimeError(kSourceFile, kCommandLine, string16_t(u"No connection to product"));
-    return instance->GetRemoteServiceLocator();
-}
-
-// A task id travels as an unsigned 32-bit or 64-bit value.
-bool ReadTaskId(const variant_t& value, qmx::core::TaskId& id)
-{
-    if (value.kind() == vk::UInt64) {
-        id = value.get<vk::UInt64>();
-        return true;
-    }
-    if (value.kind() == vk::UInt32) {
-        id = value.get<vk::UInt32>();
-        return true;
-    }
-    return false;
-}
-
-bool ReadNumber32(const variant_t& value, std::uint32_t& number)
-{
-    if (value.kind() == vk::UInt32) {
-        number = value.get<vk::UInt32>();
-        return true;
-    }
-    if (value.kind() == vk::Int32) {
-        number = static_cast<std::uint32_t>(value.get<vk::Int32>());
-        return true;
-    }
-    return false;
-}
 
 std::int8_t ClampProgress(std::uint32_t value)
 {
@@ -132,25 +101,6 @@ std::string EventTypeName(std::uint32_t type)
     }
 }
 
-const QString& CachedTr(const char* id)
-{
-    // Each text once per process; the language does not change while it runs.
-    static std::mutex mutex;
-    static std::map<std::string, QString> texts;
-    std::lock_guard<std::mutex> lock(mutex);
-    auto it = texts.find(id);
-    if (it == texts.end())
-        it = texts.emplace(id, qtTrId(id)).first;
-    return it->second;
-}
-
-const QString& LastStartTimeText() { return CachedTr("taskSummary-Last start time one"); }
-const QString& RunningStartedText() { return CachedTr("taskSummary-Running, started one"); }
-const QString& ObjectsScannedText() { return CachedTr("tasklist-objects scanned: "); }
-const QString& ThreatsDetectedText() { return CachedTr("tasklist-threats detected: "); }
-const QString& StartInfoUnavailableText() { return CachedTr("tasklist-The previous start info is unavailable."); }
-const QString& ThreatDetectedText() { return CachedTr("taskResult-Threat detected"); }
-const QString& NothingDetectedText() { return CachedTr("taskResult-Nothing detected"); }
 
 bool IsTemporaryOds(const qmx::gui::TaskInfo& info)
 {
@@ -204,15 +154,14 @@ TaskListModel::TaskListModel(Clock clock, QObject* parent)
     : QAbstractListModel(parent), m_clock(clock ? std::move(clock) : Clock([] { return std::time(nullptr); }))
 {
     GuardEntry("TaskListModel", [&] {
-        const auto& instance = VrekGuiApp::GetInstance();
-        m_serviceLocator = instance ? instance->GetServiceLocator() : nullptr;
+        m_serviceLocator = LocalLocator();
         m_taskListActions = std::make_shared<OnDemandTaskListActions>(m_serviceLocator);
         if (!m_events.Create(m_serviceLocator, "TaskListModel"))
             return;
         std::vector<std::uint32_t> handled;
         for (const auto& entry : Handlers())
             handled.push_back(entry.first);
-        const auto remoteSl = RemoteLocator();
+        const auto remoteSl = RemoteLocator(kSourceFile, kCommandLine);
         m_events.Subscribe(remoteSl.get(), string16_t(u"TaskListModel"), qmx::MakeEventFilter(handled),
                            [this](const qmx::Event& event) { return OnEvent(event); });
     });
@@ -233,7 +182,7 @@ TaskListModel::~TaskListModel()
 void TaskListModel::DeleteTemporaryStatistics()
 {
     UVO_TRACE(GetTracer(), kDetail) << "Delete all temporary tasks info";
-    const auto remoteSl = RemoteLocator();
+    const auto remoteSl = RemoteLocator(kSourceFile, kCommandLine);
     uvo::types::vector_t<qmx::gui::TaskInfo> tasks;
     UVO_THROW_IF_FAILED_AT(kSourceFile, kScanTaskListLine, m_taskListActions->GetScanTaskList(remoteSl.get(), tasks));
     for (const auto& task : tasks) {
@@ -351,7 +300,7 @@ void TaskListModel::SetTaskListInfo()
         std::lock_guard<std::mutex> lock(m_tasksToChangeMutex);
         m_tasksToChange.clear();
     }
-    const auto remoteSl = RemoteLocator();
+    const auto remoteSl = RemoteLocator(kSourceFile, kCommandLine);
     uvo::types::vector_t<qmx::gui::TaskInfo> tasks;
     if (m_scanTasksMode.load())
         m_taskListActions->GetScanTaskList(remoteSl.get(), tasks);
@@ -385,7 +334,7 @@ void TaskListModel::SetTaskListInfo()
 void TaskListModel::UpdateRollbackInfo()
 {
     GuardEntry("UpdateRollbackInfo", [&] {
-        const auto remoteSl = RemoteLocator();
+        const auto remoteSl = RemoteLocator(kSourceFile, kCommandLine);
         uvo::objptr_t<qmx::IAppInfoProvider> provider;
         const result_t fetched = uvo::GetInterface(remoteSl.get(), provider.Ref());
         if (UVO_FAILED(fetched))
@@ -394,10 +343,7 @@ void TaskListModel::UpdateRollbackInfo()
         const result_t result = provider->GetAppInfo(info);
         if (UVO_FAILED(result))
             throw uvo::CheckResultFailedException(kSourceFile, kAppInfoLine, "Expression failed", result);
-        if (info.rollbackAvailable != m_isRollbackAvailable) {
-            m_isRollbackAvailable = info.rollbackAvailable;
-            emit isRollbackAvailableChanged(m_isRollbackAvailable);
-        }
+        SetIfChanged(*this, m_isRollbackAvailable, info.rollbackAvailable, &TaskListModel::isRollbackAvailableChanged);
     });
 }
 
@@ -423,9 +369,9 @@ bool TaskListModel::IsTaskByType(const qmx::Event& event) const
     UVO_TRACE_IF_FAILED_TO(result, kSourceFile, kTaskTypeLine, GetTracer(),
                            event.GetAdditionalData( types::AdditionalName::TaskType, data))
         << "there is no field TaskType";
-    if (UVO_FAILED(result) || data.kind() != vk::String16)
+    string16_t type;
+    if (UVO_FAILED(result) || !event_fields::AsText16(data, type))
         return true;
-    const string16_t& type = data.get<vk::String16>();
     UVO_TRACE(GetTracer(), kDetail) << "taskType=" << type;
     return m_scanTasksMode.load() ? IsScanTaskType(type) : IsUpdateTaskType(type);
 }
@@ -442,7 +388,7 @@ result_t EventTaskId(const qmx::Event& event, qmx::core::TaskId& id)
         << "there is no field TaskId";
     if (UVO_FAILED(result))
         return result;
-    if (!ReadTaskId(data, id)) {
+    if (!event_fields::AsUnsigned(data, id)) {
         UVO_TRACE(GetTracer(), kError) << kSourceFile << ": the field TaskId is not an unsigned number";
         return uvo::errors::eInvalidArgument;
     }
@@ -453,7 +399,7 @@ result_t EventTaskId(const qmx::Event& event, qmx::core::TaskId& id)
 
 bool TaskListModel::FetchTaskInfo(qmx::core::TaskId id, qmx::gui::TaskInfo& info, result_t& result)
 {
-    const auto remoteSl = RemoteLocator();
+    const auto remoteSl = RemoteLocator(kSourceFile, kCommandLine);
     result = m_taskListActions->GetTaskInfo(remoteSl.get(), std::to_string(id), info);
     if (result == uvo::sOk)
         return true;
@@ -525,7 +471,7 @@ result_t TaskListModel::OnTaskStateChanged(const qmx::Event& event)
     if (UVO_FAILED(result))
         return result;
     std::uint32_t state = 0;
-    if (!ReadNumber32(stateData, state)) {
+    if (!event_fields::AsNumber32(stateData, state)) {
         UVO_TRACE(GetTracer(), kError) << kSourceFile << ": the field TaskState is not a number";
         return uvo::errors::eInvalidArgument;
     }
@@ -592,7 +538,7 @@ result_t TaskListModel::OnTaskProgressChanged(const qmx::Event& event)
     if (UVO_FAILED(result))
         return result;
     std::uint32_t progress = 0;
-    if (!ReadNumber32(data, progress)) {
+    if (!event_fields::AsNumber32(data, progress)) {
         UVO_TRACE(GetTracer(), kError) << kSourceFile << ": the progress field is not a number";
         return uvo::errors::eInvalidArgument;
     }
@@ -755,7 +701,7 @@ void TaskListModel::RunCommand(const char* name, const char* failure, qulonglong
 {
     UVO_TRACE(GetTracer(), kInfo) << name << " " << id;
     try {
-        const auto remoteSl = RemoteLocator();
+        const auto remoteSl = RemoteLocator(kSourceFile, kCommandLine);
         UVO_THROW_IF_FAILED_AT(kSourceFile, kCommandLine,
                                (m_taskListActions.get()->*command)(remoteSl.get(), std::to_string(id)));
     } catch (...) {
@@ -793,7 +739,7 @@ void TaskListModel::deleteTask(qulonglong id)
             return;
         UVO_TRACE(GetTracer(), kDetail) << "Task " << id << " found, deleting.";
         const qmx::gui::TaskInfo record = m_taskList.at(row).taskInfo;
-        const auto remoteSl = RemoteLocator();
+        const auto remoteSl = RemoteLocator(kSourceFile, kCommandLine);
         UVO_THROW_IF_FAILED_AT(kSourceFile, kCommandLine, m_taskListActions->DeleteTask(remoteSl.get(), record));
         // A task of the service goes with its deletion event; a statistics-only entry now.
         if (!record.hasRemoteTask) {
@@ -810,7 +756,7 @@ void TaskListModel::rollbackUpdate()
 {
     UVO_TRACE(GetTracer(), kInfo) << "rollbackUpdate";
     try {
-        const auto remoteSl = RemoteLocator();
+        const auto remoteSl = RemoteLocator(kSourceFile, kCommandLine);
         UVO_THROW_IF_FAILED_AT(kSourceFile, kCommandLine, m_taskListActions->StartRollback(remoteSl.get()));
     } catch (...) {
         uvo::HandleCurrentException(GetTracer(), "cannot start rollback task: ");
@@ -871,7 +817,7 @@ TaskListModel::OneTaskInfo TaskListModel::ToOneTaskInfo(const qmx::gui::TaskInfo
 
     if (info.state == TaskStateStarted) {
         row.progressInfo.clear();
-        row.summary = qmx::tools::GetLastRunTimeDescription(RunningStartedText(),
+        row.summary = qmx::tools::GetLastRunTimeDescription(TrOnce("taskSummary-Running, started one"),
                                                             uvo::datetime::FromPosix(info.startTime, 0));
         return row;
     }
@@ -899,7 +845,7 @@ TaskListModel::OneTaskInfo TaskListModel::ToOneTaskInfo(const qmx::gui::TaskInfo
         }
     }
     row.summary = info.startTime != 0
-                      ? qmx::tools::GetLastRunTimeDescription(LastStartTimeText(),
+                      ? qmx::tools::GetLastRunTimeDescription(TrOnce("taskSummary-Last start time one"),
                                                               uvo::datetime::FromPosix(info.startTime, 0))
                       : qtTrId("taskSummary-Never run");
     return row;
@@ -917,18 +863,18 @@ void TaskListModel::FillTaskStatisticsInfo(OneTaskInfo& row)
         statistics = *row.statistics;
     } else {
         UVO_TRACE(GetTracer(), kDetail) << "Try to get statistitcs from the product";
-        const auto remoteSl = RemoteLocator();
+        const auto remoteSl = RemoteLocator(kSourceFile, kCommandLine);
         if (UVO_FAILED(m_taskListActions->GetTaskStatistics(remoteSl.get(), row.taskInfo.taskName, statistics))) {
             UVO_TRACE(GetTracer(), kDetail) << "Cannot get statistics from the product";
             if (row.taskReportType != 13)
-                row.progressInfo.append(StartInfoUnavailableText());
+                row.progressInfo.append(TrOnce("tasklist-The previous start info is unavailable."));
             return;
         }
     }
-    row.progressInfo.append(ObjectsScannedText() + QString::number(statistics.counters.scannedObjects));
-    row.progressInfo.append(ThreatsDetectedText() + QString::number(statistics.counters.threatsFound));
+    row.progressInfo.append(TrOnce("tasklist-objects scanned: ") + QString::number(statistics.counters.scannedObjects));
+    row.progressInfo.append(TrOnce("tasklist-threats detected: ") + QString::number(statistics.counters.threatsFound));
     const bool threats = statistics.counters.threatsFound > 0;
-    row.resultInfo = threats ? ThreatDetectedText() : NothingDetectedText();
+    row.resultInfo = threats ? TrOnce("taskResult-Threat detected") : TrOnce("taskResult-Nothing detected");
     row.resultIsError = threats;
 }
 

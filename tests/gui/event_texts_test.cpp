@@ -1,6 +1,7 @@
 // Display texts of event types, field labels and field values: the tables, the shared
 // texts, the fallback to the internal name with its trace, and the value kinds.
 
+#include <gui/common/tr_once.h>
 #include <gui/reports_manager/event_texts.h>
 
 #include <types/enum_registry.h>
