@@ -33,7 +33,7 @@ using uvo::types::string16_t;
 using uvo::types::variant_t;
 
 [[maybe_unused]] ::testing::Environment* const g_environment =
-    ::testing::AddGlobalTestEnvironment(new zolm_test::CoreAppEnvironment("common_kit_test"));
+    ::testing::AddGlobalTestEnvironment(new zolm_test::CoreAppEnvironment("kit_test"));
 
 std::string Text(const string16_t& text)
 {
