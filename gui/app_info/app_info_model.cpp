@@ -11,12 +11,14 @@
 
 #include <types/app_info.h>
 #include <types/enum_names.h>
+#include <types/product_names.h>
 #include <types/task_info.h>
 
 #include <uvo/rtl/check.h>
 #include <uvo/rtl/error_handling.h>
 #include <uvo/rtl/exceptions.h>
 #include <uvo/rtl/objptr.h>
+#include <uvo/system/datetime/posix/datetime.h>
 #include <uvo/trace.h>
 
 
@@ -59,32 +61,22 @@ constexpr char kOnTaskStateChangedSignature[] = "result_t qmx::gui::AppInfoModel
 constexpr char kOnAppSettingsChangedSignature[] =
     "result_t qmx::gui::AppInfoModel::OnAppSettingsChanged(const qmx::Event&)";
 
-constexpr char kScanTaskId[] = "2";
-constexpr char kUpdateTaskId[] = "6";
-constexpr char16_t kFullScanStatisticsName[] = u"Scan_My_Computer";
-constexpr std::uint64_t kHiddenScanTaskA = 3;
-constexpr std::uint64_t kHiddenScanTaskB = 19;
+namespace task_ids = qmx::core::task_ids;
+using qmx::types::TaskState;
 constexpr std::time_t kReloadInterval = 60;
 
-constexpr std::uint32_t kTaskStarting = 0;
-constexpr std::uint32_t kTaskStarted = 1;
-constexpr std::uint32_t kTaskStopped = 6;
 
-constexpr result_t kAccessDenied = static_cast<result_t>(0x80000045u);
 
 // uvo::LocalDateTime counts 100 ns from 1970; the service gives seconds since 1970 and
 // 100-ns ticks since 1601.
-constexpr std::int64_t kTicksPerSecond = 10'000'000;
-constexpr std::int64_t kTicks1601To1970 = 116'444'736'000'000'000;
-
 uvo::LocalDateTime FromSeconds(std::int64_t seconds)
 {
-    return seconds * kTicksPerSecond;
+    return seconds * uvo::datetime::kTicksPerSecond;
 }
 
 uvo::LocalDateTime FromTicksSince1601(std::uint64_t ticks)
 {
-    return static_cast<std::int64_t>(ticks) - kTicks1601To1970;
+    return static_cast<std::int64_t>(ticks) - uvo::datetime::kPosixEpochInUtcTicks;
 }
 
 enum class Handler { TaskState, AppSettings };
@@ -302,9 +294,9 @@ void AppInfoModel::UpdateTasksInfo()
     OnDemandTaskListActions actions(LocalLocator());
 
     // A task the user may not see reads as a default record; more than one match as well.
-    auto lookup = [&](const char* id, const char* what, int line, qmx::gui::TaskInfo& task) {
-        const result_t result = actions.GetTaskInfo(remoteSl.get(), id, task);
-        if (result == kAccessDenied) {
+    auto lookup = [&](qmx::core::TaskId id, const char* what, int line, qmx::gui::TaskInfo& task) {
+        const result_t result = actions.GetTaskInfo(remoteSl.get(), std::to_string(id), task);
+        if (result == uvo::errors::eAccessDenied) {
             UVO_TRACE(GetTracer(), uvo::trace_level::info)
                 << kSourceFile << ":" << line << ", current user doesn't have an access to " << what;
             task = qmx::gui::TaskInfo();
@@ -317,14 +309,14 @@ void AppInfoModel::UpdateTasksInfo()
     };
 
     qmx::gui::TaskInfo scanTask;
-    const bool scanTaskVisible = lookup(kScanTaskId, "ODS task info", kScanTaskInfoLine, scanTask);
-    const bool scanRunning = scanTask.state == kTaskStarted;
+    const bool scanTaskVisible =
+        lookup(task_ids::kScanMyComputer, "ODS task info", kScanTaskInfoLine, scanTask);
+    const bool scanRunning = scanTask.state == TaskState::Started;
     if (scanRunning || appInfo.lastMyCompScanTime != 0) {
         qmx::OxsStatistic statistics;
-        if (UVO_FAILED(actions.GetTaskStatistics(remoteSl.get(), uvo::types::string16_t(kFullScanStatisticsName),
-                                                 statistics))) {
-            UVO_TRACE(GetTracer(), uvo::trace_level::warning)
-                << "Error while taking task statistics for " << kFullScanStatisticsName;
+        const uvo::types::string16_t& fullScan = qmx::types::task_names::kScanMyComputer;
+        if (UVO_FAILED(actions.GetTaskStatistics(remoteSl.get(), fullScan, statistics))) {
+            UVO_TRACE(GetTracer(), uvo::trace_level::warning) << "Error while taking task statistics for " << fullScan;
         } else {
             const bool threats = statistics.counters.threatsFound >= 1;
             SetText(m_infoLastScanResult, qtTrId(threats ? "taskResult-Threat detected" : "taskResult-Nothing detected"),
@@ -343,8 +335,9 @@ void AppInfoModel::UpdateTasksInfo()
     }
 
     qmx::gui::TaskInfo updateTask;
-    const bool updateTaskVisible = lookup(kUpdateTaskId, "Update task info", kUpdateTaskInfoLine, updateTask);
-    const bool updateRunning = updateTask.state == kTaskStarted;
+    const bool updateTaskVisible =
+        lookup(task_ids::kUpdate, "Update task info", kUpdateTaskInfoLine, updateTask);
+    const bool updateRunning = updateTask.state == TaskState::Started;
     if (updateRunning || appInfo.lastUpdateTime != 0 || appInfo.basesInfo.state != qmx::bases_state::kNotLoaded) {
         QString text;
         if (updateRunning)
@@ -410,8 +403,7 @@ void AppInfoModel::UpdateTaskAvailabilityInfo()
 
     std::size_t hidden = 0;
     for (const qmx::gui::TaskInfo& task : scanTasks)
-        if (task.taskId == kHiddenScanTaskA || task.taskId == kHiddenScanTaskB ||
-            (task.isTemporary && task.state == kTaskStopped))
+        if (task_ids::IsHiddenScanTask(task.taskId) || (task.isTemporary && task.state == TaskState::Stopped))
             ++hidden;
     const bool scanAvailable = scanTasks.size() > hidden;
     const bool updateAvailable = !updateTasks.empty();
@@ -479,7 +471,7 @@ result_t AppInfoModel::OnTaskStateChanged(const qmx::Event& event)
         qmx::gui::TaskInfo task;
         const std::string id = std::to_string(taskId);
         const result_t found = actions.GetTaskInfo(remoteSl.get(), id, task);
-        if (found == kAccessDenied) {
+        if (found == uvo::errors::eAccessDenied) {
             UVO_TRACE(GetTracer(), uvo::trace_level::info) << kSourceFile << ":" << kTaskInfoLine
                                                            << ", current user doesn't have an access to " << id
                                                            << " task info";
@@ -506,7 +498,7 @@ result_t AppInfoModel::OnTaskStateChanged(const qmx::Event& event)
             UVO_TRACE(GetTracer(), uvo::trace_level::detail)
                 << "Got info about temporary task " << taskId << ", current state: " << state
                 << ", previous state: " << prevState;
-            if (state == kTaskStarting || (state == kTaskStarted && prevState != kTaskStarting))
+            if (state == TaskState::Starting || (state == TaskState::Started && prevState != TaskState::Starting))
                 emit customScanStarted();
             return uvo::sOk;
         }

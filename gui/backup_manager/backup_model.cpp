@@ -148,7 +148,7 @@ BackupModel::BackupModel(QObject* parent, int tickIntervalMs) : QAbstractListMod
         if (!VrekGuiApp::GetInstance())
             return;
         m_events.Subscribe(RemoteLocator(kSourceFile, kNoConnectionLine).get(), uvo::types::string16_t(kReceiverName),
-                           qmx::MakeEventFilter({15, 16, 17, 60}),
+                           qmx::MakeEventFilter(HandledEventTypes(HandlerTable())),
                            [this](const qmx::Event& event) { return OnEvent(event); });
 
         m_timer = new QTimer(this);

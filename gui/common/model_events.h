@@ -26,11 +26,14 @@
 #include <QEvent>
 #include <QObject>
 
+#include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace qmx {
 namespace gui {
@@ -112,6 +115,18 @@ private:
     // Destroyed with the owner, and the work still queued with it.
     mutable Relay m_relay;
 };
+
+// The event types of a model's handler table (an ordered map keyed by type), ascending:
+// the first list of its subscription filter, so that the two never drift apart.
+template <class Handler>
+std::vector<std::uint32_t> HandledEventTypes(const std::map<std::uint32_t, Handler>& handlers)
+{
+    std::vector<std::uint32_t> types;
+    types.reserve(handlers.size());
+    for (const auto& entry : handlers)
+        types.push_back(entry.first);
+    return types;
+}
 
 } // namespace gui
 } // namespace qmx

@@ -28,7 +28,6 @@ using uvo::types::string16_t;
 constexpr char kSourceFile[] = "gui/popups/popup_events_model";
 constexpr int kNoConnectionLine = 1;
 
-constexpr std::uint32_t kTaskNotStarted = 24;
 constexpr int kTimerInterval = 1000;
 
 constexpr std::uint32_t kDetail = uvo::trace_level::detail;
@@ -83,7 +82,7 @@ std::string EventTypeName(std::uint32_t type)
 
 EventDescription::EventDescription(const qmx::Event& source, EventFieldsInfo fieldRows,
                                    uvo::optional_t<std::uint32_t> givenTabId)
-    : event(source), rows(std::move(fieldRows)), taskNotStarted(source.type == kTaskNotStarted)
+    : event(source), rows(std::move(fieldRows)), taskNotStarted(source.type == qmx::types::EventName::TaskNotStarted)
 {
     if (givenTabId) {
         tabId = *givenTabId;
@@ -350,7 +349,7 @@ QString PopupEventsModel::GetPopupName(const qmx::types::EventName::Type& type)
 {
     UVO_TRACE(GetTracer(), kVerbose) << kGetPopupNameSignature;
     try {
-        if (static_cast<std::uint32_t>(type) == kTaskNotStarted)
+        if (static_cast<std::uint32_t>(type) == qmx::types::EventName::TaskNotStarted)
             return qtTrId("popup-Failed to start task");
         if (static_cast<std::uint32_t>(type) == ScanResultEvent)
             return qtTrId("popup-Custom scan completed");

@@ -31,7 +31,6 @@ constexpr char kGetProtectionStateInfoSignature[] = "result_t qmx::gui::Protecti
                                                     "GetProtectionStateInfo(uvo::IServiceLocator*, "
                                                     "qmx::gui::ProtectionStateInfo&)";
 
-constexpr qmx::core::TaskId kUpdateTaskId = 6;
 
 } // namespace
 
@@ -82,7 +81,7 @@ result_t ProtectionStateInfoProvider::GetProtectionStateInfo(uvo::IServiceLocato
     qmx::gui::ProtectionStateInfo working = info;
     if (UVO_SUCCEEDED(GetAppInfo(remoteSl, working.appInfo)))
         info.appInfo = working.appInfo;
-    if (UVO_SUCCEEDED(GetTaskState(remoteSl, kUpdateTaskId, working.updateTaskInfo)))
+    if (UVO_SUCCEEDED(GetTaskState(remoteSl, qmx::core::task_ids::kUpdate, working.updateTaskInfo)))
         info.updateTaskInfo = working.updateTaskInfo;
     return uvo::sOk;
 }

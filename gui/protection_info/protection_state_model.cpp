@@ -12,11 +12,14 @@
 
 #include <types/enum_registry.h>
 #include <types/enum_names.h>
+#include <types/product_names.h>
 #include <types/protection_state.h>
+#include <types/task_info.h>
 
 #include <uvo/rtl/check.h>
 #include <uvo/rtl/error_handling.h>
 #include <uvo/rtl/exceptions.h>
+#include <uvo/system/datetime/posix/datetime.h>
 #include <uvo/trace.h>
 
 
@@ -59,20 +62,20 @@ constexpr char kConstructorSignature[] = "ProtectionStateModel";
 constexpr std::int64_t kRefreshAfterNs = 30'999'999'999;
 constexpr int kTimerIntervalMs = 1000;
 
-constexpr char kOasTaskId[] = "1";
-constexpr char kFullScanTaskId[] = "2";
-constexpr char kOasTaskName[] = "File_Threat_Protection";
-constexpr char kFullScanTaskName[] = "Scan_My_Computer";
-constexpr char kUpdateTaskName[] = "Update";
-
-constexpr std::uint32_t kTaskStarting = 0;
-constexpr std::uint32_t kTaskStarted = 1;
-constexpr std::int64_t kTicksPerSecond = 10'000'000;
+namespace task_ids = qmx::core::task_ids;
+namespace task_names = qmx::types::task_names;
+using qmx::types::TaskState;
 
 std::int64_t SteadyNow()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// The name the view hands back to startTask and stopTask.
+QString TaskNameText(const uvo::types::string16_t& name)
+{
+    return QString::fromUtf16(name.data(), static_cast<int>(name.size()));
 }
 
 enum class Handler { TaskState, AppSettings };
@@ -244,7 +247,8 @@ result_t ProtectionStateModel::OnTaskStateChanged(const qmx::Event& event)
     if (UVO_FAILED(result))
         return result;
     const auto* name = data.get_if<uvo::types::variant_kind::String16>();
-    if (name && (*name == u"File_Threat_Protection" || *name == u"Scan_My_Computer" || *name == u"Update")) {
+    if (name && (*name == task_names::kFileThreatProtection || *name == task_names::kScanMyComputer ||
+                 *name == task_names::kUpdate)) {
         const std::lock_guard<std::mutex> lock(m_changeMutex);
         m_changeMark = std::time(nullptr);
     } else {
@@ -299,7 +303,8 @@ void ProtectionStateModel::UpdateProtectionIssue(const ProtectionStateInfo& info
     }
     OnDemandTaskListActions actions(m_localSl);
     qmx::gui::TaskInfo task;
-    const result_t result = actions.GetTaskInfo(RemoteLocator(kSourceFile, kNoConnectionLine).get(), kOasTaskId, task);
+    const result_t result = actions.GetTaskInfo(RemoteLocator(kSourceFile, kNoConnectionLine).get(),
+                                               std::to_string(task_ids::kFileThreatProtection), task);
     if (result == uvo::errors::eAccessDenied) {
         UVO_TRACE(GetTracer(), uvo::trace_level::info) << kSourceFile << ":" << kOasTaskLine
                                                        << ", current user doesn't have an access to "
@@ -313,7 +318,7 @@ void ProtectionStateModel::UpdateProtectionIssue(const ProtectionStateInfo& info
     }
     InsertOrUpdateIssue({TrOnce("protectionCenter-Protection is disabled"),
                          TrOnce("protectionCenter-Protection is disabled description"), ActionEnableComponent,
-                         QString::fromLatin1(kOasTaskName),
+                         TaskNameText(task_names::kFileThreatProtection),
                          task.canBeStarted && qmx::IsBasesLoaded(info.appInfo.basesInfo)});
 }
 
@@ -350,12 +355,12 @@ void ProtectionStateModel::UpdateAppInfoIssues(const ProtectionStateInfo& info)
         RemoveIssue(ActionStopUpdate);
     } else {
         const std::uint32_t state = info.updateTaskInfo.state;
-        const bool running = state == kTaskStarting || state == kTaskStarted;
+        const bool running = state == TaskState::Starting || state == TaskState::Started;
         OneIssueInfo issue{qtTrId(title), qtTrId(description), running ? ActionStopUpdate : ActionStartUpdate,
-                           QString::fromLatin1(kUpdateTaskName), manage};
+                           TaskNameText(task_names::kUpdate), manage};
         if (running)
             issue.description = qmx::tools::GetLastRunTimeDescription(
-                TrOnce("taskSummary-Running, started one"), info.updateTaskInfo.startTime * kTicksPerSecond);
+                TrOnce("taskSummary-Running, started one"), info.updateTaskInfo.startTime * uvo::datetime::kTicksPerSecond);
         InsertOrUpdateIssue(issue);
         RemoveIssue(running ? ActionStartUpdate : ActionStopUpdate);
     }
@@ -363,7 +368,8 @@ void ProtectionStateModel::UpdateAppInfoIssues(const ProtectionStateInfo& info)
     // Full scan.
     OnDemandTaskListActions actions(m_localSl);
     qmx::gui::TaskInfo scanTask;
-    const result_t found = actions.GetTaskInfo(RemoteLocator(kSourceFile, kNoConnectionLine).get(), kFullScanTaskId, scanTask);
+    const result_t found = actions.GetTaskInfo(RemoteLocator(kSourceFile, kNoConnectionLine).get(),
+                                              std::to_string(task_ids::kScanMyComputer), scanTask);
     if (found == uvo::errors::eAccessDenied) {
         UVO_TRACE(GetTracer(), uvo::trace_level::info) << kSourceFile << ":" << kScanTaskLine
                                                        << ", current user doesn't have an access to "
@@ -374,7 +380,7 @@ void ProtectionStateModel::UpdateAppInfoIssues(const ProtectionStateInfo& info)
     } else {
         InsertOrUpdateIssue({TrOnce("protectionCenter-Full scan was never started"),
                              TrOnce("protectionCenter-Full scan was never started description"), ActionStartScan,
-                             QString::fromLatin1(kFullScanTaskName), manage && basesLoaded});
+                             TaskNameText(task_names::kScanMyComputer), manage && basesLoaded});
     }
 
     // Patch or restart.

@@ -30,9 +30,9 @@ constexpr char kLastRunTimeDescriptionSignature[] =
     "QString qmx::tools::GetLastRunTimeDescription(const QString&, const uvo::LocalDateTime&)";
 constexpr char kMakeShortPathSignature[] = "MakeShortPath";
 
-constexpr std::int64_t kTicksPerMinute = 600'000'000;
-constexpr std::int64_t kTicksPerHour = 36'000'000'000;
-constexpr std::int64_t kTicksPerDay = 864'000'000'000;
+using uvo::datetime::kTicksPerDay;
+using uvo::datetime::kTicksPerHour;
+using uvo::datetime::kTicksPerMinute;
 
 uvo::LocalDateTime CurrentTime()
 {
@@ -41,7 +41,7 @@ uvo::LocalDateTime CurrentTime()
         throw uvo::datetime::TimeSystemError(kSourceFile, kSystemTimeLine,
                                              uvo::types::string16_t(u"Cannot get system time"),
                                              uvo::posix::ResultCodeFromSystemError(static_cast<unsigned>(errno)));
-    return static_cast<std::int64_t>(now.tv_sec) * 10'000'000 + now.tv_nsec / 100;
+    return static_cast<std::int64_t>(now.tv_sec) * uvo::datetime::kTicksPerSecond + now.tv_nsec / 100;
 }
 
 bool IsContinuationByte(char c)

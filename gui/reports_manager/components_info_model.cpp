@@ -4,6 +4,8 @@
 #include <gui/common/role_names.h>
 #include <gui/vrek_gui.h>
 
+#include <types/report_sources.h>
+
 #include <uvo/trace.h>
 
 #include <functional>
@@ -21,6 +23,23 @@ constexpr char kDataSignature[] = "virtual QVariant qmx::gui::ComponentsInfoMode
 constexpr char kRoleNamesSignature[] = "virtual QHash<int, QByteArray> qmx::gui::ComponentsInfoModel::roleNames() const";
 constexpr char kGetInfoSignature[] = "GetInfoByRole";
 constexpr char kStatisticSignature[] = "QVariant qmx::gui::ComponentsInfoModel::getStatisticModel()";
+
+// The views' numbering of the sources is the product's.
+namespace sources = qmx::types::report_sources;
+constexpr bool SameSource(std::uint32_t shown, std::uint32_t product) { return shown == product; }
+static_assert(SameSource(ComponentsInfoModel::SystemAudit, sources::SystemAudit) &&
+                  SameSource(ComponentsInfoModel::Tressalock, sources::Tressalock) &&
+                  SameSource(ComponentsInfoModel::OAFIM, sources::OAFIM) &&
+                  SameSource(ComponentsInfoModel::Firewall, sources::Firewall) &&
+                  SameSource(ComponentsInfoModel::WebAv, sources::WebAv) &&
+                  SameSource(ComponentsInfoModel::AppControl, sources::AppControl) &&
+                  SameSource(ComponentsInfoModel::DeviceControl, sources::DeviceControl) &&
+                  SameSource(ComponentsInfoModel::RDM, sources::RDM) && SameSource(ComponentsInfoModel::IDS, sources::IDS) &&
+                  SameSource(ComponentsInfoModel::Halvorin, sources::Halvorin) &&
+                  SameSource(ComponentsInfoModel::OAS, sources::OAS) && SameSource(ComponentsInfoModel::ODS, sources::ODS) &&
+                  SameSource(ComponentsInfoModel::Updates, sources::Updates) &&
+                  SameSource(ComponentsInfoModel::ODFIM, sources::ODFIM),
+              "the report sources of the views are the product's");
 
 } // namespace
 
@@ -80,28 +99,7 @@ QVariant ComponentsInfoModel::getStatisticModel()
 
 uvo::optional_t<std::uint32_t> GetComponentIdByTaskType(const uvo::types::string16_t& taskType)
 {
-    static const std::map<std::u16string, std::uint32_t> kByTaskType = {
-        {u"Tressalock", ComponentsInfoModel::Tressalock},
-        {u"OAFIM", ComponentsInfoModel::OAFIM},
-        {u"Firewall", ComponentsInfoModel::Firewall},
-        {u"WTP", ComponentsInfoModel::WebAv},
-        {u"AppControl", ComponentsInfoModel::AppControl},
-        {u"DeviceControl", ComponentsInfoModel::DeviceControl},
-        {u"RDS", ComponentsInfoModel::RDM},
-        {u"NTP", ComponentsInfoModel::IDS},
-        {u"BehaviorDetection", ComponentsInfoModel::Halvorin},
-        {u"OAS", ComponentsInfoModel::OAS},
-        {u"ODS", ComponentsInfoModel::ODS},
-        {u"MemoryScan", ComponentsInfoModel::ODS},
-        {u"BootScan", ComponentsInfoModel::ODS},
-        {u"ContainerScan", ComponentsInfoModel::ODS},
-        {u"Update", ComponentsInfoModel::Updates},
-        {u"ODFIM", ComponentsInfoModel::ODFIM},
-    };
-    const auto found = kByTaskType.find(std::u16string(taskType.data(), taskType.size()));
-    if (found == kByTaskType.end())
-        return {};
-    return found->second;
+    return qmx::types::report_sources::SourceOfTaskType(taskType);
 }
 
 } // namespace gui

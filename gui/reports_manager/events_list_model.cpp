@@ -7,7 +7,8 @@
 #include <gui/common/set_if_changed.h>
 #include <gui/reports_manager/event_texts.h>
 #include <gui/reports_manager/report_periods.h>
-#include <gui/reports_manager/report_sources.h>
+
+#include <types/report_sources.h>
 
 #include <uvo/rtl/check.h>
 #include <uvo/rtl/error_handling.h>
@@ -177,19 +178,16 @@ void EventsListModel::setEventSource(qulonglong componentId)
 {
     GuardEntry(kSetSourceSignature, [&] {
         UVO_TRACE(Tracer(), uvo::trace_level::info) << kSetSourceSignature << " " << componentId;
-        if (componentId > report_sources::kLastSource)
+        namespace sources = qmx::types::report_sources;
+        if (componentId > sources::kLastSource)
             return;
-        const report_sources::Source& source = report_sources::kSources[componentId];
-        if (componentId == report_sources::kSystemAudit) {
+        const sources::Source& source = sources::kSources[componentId];
+        if (componentId == sources::SystemAudit)
             LoadSystemAudit();
-        } else if (source.taskId != 0) {
+        else if (source.taskId != 0)
             LoadByTaskId(qtTrId(source.titleId), source.taskId);
-        } else {
-            std::vector<uvo::types::string16_t> types;
-            for (const char16_t* type : source.taskTypes)
-                types.emplace_back(type);
-            LoadByTaskTypes(qtTrId(source.titleId), types);
-        }
+        else
+            LoadByTaskTypes(qtTrId(source.titleId), sources::JournalTaskTypes(source.id));
     });
 }
 
@@ -198,7 +196,8 @@ void EventsListModel::LoadSystemAudit()
     SetTitle(qtTrId("reports-System audit"));
     m_taskId = 0;
     m_taskTypes.clear();
-    m_eventTypes.assign(std::begin(report_sources::kSystemAuditEventTypes), std::end(report_sources::kSystemAuditEventTypes));
+    m_eventTypes.assign(std::begin(qmx::types::report_sources::kSystemAuditEventTypes),
+                        std::end(qmx::types::report_sources::kSystemAuditEventTypes));
     ReloadTaskEventList();
 }
 

@@ -12,6 +12,7 @@
 #include <types/app_info.h>
 #include <types/predefined_task_names.h>
 #include <types/product_constants.h>
+#include <types/report_sources.h>
 
 #include <uvo/rtl/check.h>
 #include <uvo/rtl/error_handling.h>
@@ -21,6 +22,7 @@
 #include <QMutexLocker>
 #include <QtQml>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -49,37 +51,38 @@ constexpr char kOnOtherEventSignature[] = "result_t qmx::gui::SettingsModel::OnO
 constexpr char kForceCheckPolicySignature[] = "void qmx::gui::SettingsModel::ForceCheckPolicy()";
 constexpr char kDataSignature[] = "virtual QVariant qmx::gui::SettingsModel::data(const QModelIndex&, int) const";
 
-constexpr std::uint32_t kTaskStateChanged = 1;
-constexpr std::uint32_t kApplicationSettingsChanged = 23;
-constexpr std::uint32_t kBasesApplied = 28;
-constexpr std::uint32_t kIllegalUpdate = 52;
-constexpr std::uint32_t kHandledEvents[] = {kTaskStateChanged, kApplicationSettingsChanged, kBasesApplied,
-                                            kIllegalUpdate};
+using qmx::types::EventName;
+namespace report_sources = qmx::types::report_sources;
+
+constexpr std::uint32_t kHandledEvents[] = {EventName::TaskStateChanged, EventName::ApplicationSettingsChanged,
+                                            EventName::BasesApplied, EventName::IllegalUpdate};
 
 constexpr std::uint32_t kContainerEnvironment = 10;
 
-// The components the page can show, in task id order (the row order), with the entry of
-// the application information's availability list that tells each one's availability.
-struct Component {
-    qmx::core::TaskId taskId;
-    const char* descriptionId;
-    std::size_t availabilityEntry;
-};
-constexpr Component kComponents[] = {
-    {1, "settings-OAS description", 0},        {11, "settings-OAFIM description", 2},
-    {12, "settings-Firewall description", 3},  {13, "settings-Tressa-Lock description", 4},
-    {14, "settings-WebAv description", 5},     {15, "settings-DeviceControl description", 6},
-    {16, "settings-RDM description", 7},       {17, "settings-IDS description", 8},
-    {20, "settings-Halvorin description", 9},  {21, "settings-AppControl description", 10},
-};
-constexpr std::size_t kComponentCount = sizeof kComponents / sizeof kComponents[0];
+using Component = report_sources::Source;
+
+// The components the page can show, in task id order (the row order): the report
+// sources with a row here, each with the entry of the application information's
+// availability list that tells its availability.
+const std::vector<const Component*>& Components()
+{
+    static const std::vector<const Component*> components = [] {
+        std::vector<const Component*> list;
+        for (const Component& source : report_sources::kSources)
+            if (source.settingsDescriptionId)
+                list.push_back(&source);
+        std::sort(list.begin(), list.end(), [](const Component* a, const Component* b) { return a->taskId < b->taskId; });
+        return list;
+    }();
+    return components;
+}
 
 // Translated once per process, all at the first refresh of any model.
 void TranslateDescriptions()
 {
     static const bool translated = [] {
-        for (const Component& component : kComponents)
-            TrOnce(component.descriptionId);
+        for (const Component* component : Components())
+            TrOnce(component->settingsDescriptionId);
         return true;
     }();
     (void)translated;
@@ -277,13 +280,13 @@ void SettingsModel::UpdateSettingsList(qmx::core::TaskId taskId)
         UVO_TRACE(GetTracer(), uvo::trace_level::detail) << "First time here - populate list";
         fetchProtectionTasks();
         QList<SettingInfo> rows;
-        for (std::size_t i = 0; i < kComponentCount; ++i) {
-            if (!Contains(protectionTasks, kComponents[i].taskId))
+        for (const Component* component : Components()) {
+            if (!Contains(protectionTasks, component->taskId))
                 continue;
             SettingInfo row;
-            row.settingId = kComponents[i].taskId;
+            row.settingId = component->taskId;
             GetLocalizedTaskTypeName(static_cast<unsigned long>(row.settingId), row.settingName);
-            row.settingDescription = TrOnce(kComponents[i].descriptionId);
+            row.settingDescription = TrOnce(component->settingsDescriptionId);
             rows.append(row);
         }
         beginResetModel();
@@ -392,8 +395,8 @@ bool SettingsModel::FetchAvailability(AvailabilityMap& map)
         qmx::AppInfo info;
         UVO_THROW_IF_FAILED_AT(kSourceFile, kAppInfoLine, provider->GetAppInfo(info)) << "Cannot get application info";
         map.clear();
-        for (const auto& component : kComponents)
-            map[component.taskId] = info.components[component.availabilityEntry].availability;
+        for (const Component* component : Components())
+            map[component->taskId] = info.components[component->availabilityEntry].availability;
         return true;
     } catch (...) {
         UVO_TRACE(GetTracer(), uvo::trace_level::error) << "Error while updating availability info of components";
@@ -432,12 +435,12 @@ result_t SettingsModel::OnEvent(const qmx::Event& event)
     UVO_TRACE(m_events.Tracer(), uvo::trace_level::detail) << kOnEventSignature << " " << event.type;
     try {
         switch (event.type) {
-        case kTaskStateChanged:
+        case EventName::TaskStateChanged:
             return OnTaskStateChanged(event);
-        case kApplicationSettingsChanged:
+        case EventName::ApplicationSettingsChanged:
             return OnAppSettingsChanged(event);
-        case kBasesApplied:
-        case kIllegalUpdate:
+        case EventName::BasesApplied:
+        case EventName::IllegalUpdate:
             return OnOtherEvent(event);
         default:
             UVO_TRACE(m_events.Tracer(), uvo::trace_level::error)

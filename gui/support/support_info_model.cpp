@@ -37,16 +37,15 @@ constexpr char kOnAVBasesStateChangedSignature[] =
     "result_t qmx::gui::SupportInfoModel::OnAVBasesStateChanged(const qmx::Event&)";
 constexpr char kCannotUpdate[] = "cannot update product info";
 
-constexpr std::uint32_t kApplicationSettingsChanged = 23;
-constexpr std::uint32_t kBasesApplied = 28;
-constexpr std::uint32_t kTraceLevelNone = 0;
+using qmx::types::EventName;
+constexpr std::uint32_t kTraceLevelNone = qmx::types::TraceLevel::None;
 
 // The level the pages show and send; shared by every instance, written from the GUI
 // thread and, through SetProductTraceInfo's results, only there too.
 std::atomic<std::uint32_t> g_selectedTraceLevel{SupportInfoModel::TraceLevelNotDetailed};
 
 // OnEvent's handlers.
-constexpr std::uint32_t kHandledEvents[] = {kApplicationSettingsChanged, kBasesApplied};
+constexpr std::uint32_t kHandledEvents[] = {EventName::ApplicationSettingsChanged, EventName::BasesApplied};
 
 const QString& OsInfoText()
 {
@@ -217,9 +216,9 @@ result_t SupportInfoModel::OnEvent(const qmx::Event& event)
     UVO_TRACE(m_events.Tracer(), uvo::trace_level::detail) << kOnEventSignature << " " << event.type;
     try {
         switch (event.type) {
-        case kApplicationSettingsChanged:
+        case EventName::ApplicationSettingsChanged:
             return OnApplicationSettingsChanged(event);
-        case kBasesApplied:
+        case EventName::BasesApplied:
             return OnAVBasesStateChanged(event);
         default:
             UVO_TRACE(m_events.Tracer(), uvo::trace_level::error)

@@ -15,6 +15,8 @@
 #include <types/enum_registry.h>
 #include <types/ods_scan_settings.h>
 #include <types/predefined_task_names.h>
+#include <types/product_names.h>
+#include <types/report_sources.h>
 
 #include <uvo/rtl/check.h>
 #include <uvo/rtl/error_handling.h>
@@ -50,14 +52,20 @@ constexpr int kAppInfoLine = 231;
 constexpr int kCommandLine = 520;
 constexpr int kScanTaskListLine = 602;
 
-constexpr std::uint32_t kTaskStateChanged = 1;
-constexpr std::uint32_t kTaskCreated = 4;
-constexpr std::uint32_t kTaskDeleted = 5;
-constexpr std::uint32_t kApplicationSettingsChanged = 23;
-constexpr std::uint32_t kUpdateProgressChanged = 42;
-constexpr std::uint32_t kOdsProgressChanged = 47;
+using qmx::types::EventName;
+using qmx::types::TaskState;
 
-constexpr qmx::core::TaskId kHiddenTaskIds[] = {3, 19};
+// The views read the task states by the model's own enumeration.
+constexpr bool SameState(std::uint32_t shown, std::uint32_t product) { return shown == product; }
+static_assert(SameState(TaskListModel::TaskStateStarting, TaskState::Starting) &&
+                  SameState(TaskListModel::TaskStateStarted, TaskState::Started) &&
+                  SameState(TaskListModel::TaskStatePausing, TaskState::Pausing) &&
+                  SameState(TaskListModel::TaskStateSuspended, TaskState::Suspended) &&
+                  SameState(TaskListModel::TaskStateResuming, TaskState::Resuming) &&
+                  SameState(TaskListModel::TaskStateStopping, TaskState::Stopping) &&
+                  SameState(TaskListModel::TaskStateStopped, TaskState::Stopped) &&
+                  SameState(TaskListModel::TaskStateUnknown, TaskState::Unknown),
+              "the task states of the views are the product's");
 constexpr std::time_t kFullUpdateInterval = 60;
 constexpr int kTimerInterval = 1000;
 constexpr std::size_t kMaxShortPath = 50;
@@ -104,21 +112,9 @@ std::string EventTypeName(std::uint32_t type)
 
 bool IsTemporaryOds(const qmx::gui::TaskInfo& info)
 {
-    return info.isTemporary && info.taskType == string16_t(u"ODS");
+    return info.isTemporary && info.taskType == qmx::types::task_types::kODS;
 }
 
-std::int8_t ReportTypeOf(const string16_t& type)
-{
-    for (const char16_t* scan : {u"ODS", u"MemoryScan", u"BootScan", u"ContainerScan"})
-        if (type == string16_t(scan))
-            return 11;
-    if (type == string16_t(u"Update"))
-        return 12;
-    if (type == string16_t(u"ODFIM"))
-        return 13;
-    // Not a task of these pages: its events show among the scans.
-    return 11;
-}
 
 using Getter = QVariant (*)(const TaskListModel::OneTaskInfo&);
 
@@ -197,12 +193,12 @@ void TaskListModel::DeleteTemporaryStatistics()
 const std::map<std::uint32_t, TaskListModel::Handler>& TaskListModel::Handlers()
 {
     static const std::map<std::uint32_t, Handler> handlers = {
-        {kTaskStateChanged, &TaskListModel::OnTaskStateChanged},
-        {kTaskCreated, &TaskListModel::OnTaskCreated},
-        {kTaskDeleted, &TaskListModel::OnTaskDeleted},
-        {kApplicationSettingsChanged, &TaskListModel::OnAppSettingsChanged},
-        {kUpdateProgressChanged, &TaskListModel::OnTaskProgressChanged},
-        {kOdsProgressChanged, &TaskListModel::OnTaskProgressChanged},
+        {EventName::TaskStateChanged, &TaskListModel::OnTaskStateChanged},
+        {EventName::TaskCreated, &TaskListModel::OnTaskCreated},
+        {EventName::TaskDeleted, &TaskListModel::OnTaskDeleted},
+        {EventName::ApplicationSettingsChanged, &TaskListModel::OnAppSettingsChanged},
+        {EventName::UpdateProgressChanged, &TaskListModel::OnTaskProgressChanged},
+        {EventName::ODSProgressChanged, &TaskListModel::OnTaskProgressChanged},
     };
     return handlers;
 }
@@ -312,7 +308,7 @@ void TaskListModel::SetTaskListInfo()
     previous.swap(m_taskList);
     try {
         for (const auto& task : tasks) {
-            if (std::find(std::begin(kHiddenTaskIds), std::end(kHiddenTaskIds), task.taskId) != std::end(kHiddenTaskIds))
+            if (qmx::core::task_ids::IsHiddenScanTask(task.taskId))
                 continue;
             OneTaskInfo row = ToOneTaskInfo(task);
             const auto old = std::find_if(previous.begin(), previous.end(),
@@ -487,10 +483,10 @@ result_t TaskListModel::OnTaskStateChanged(const qmx::Event& event)
     {
         std::lock_guard<std::mutex> lock(m_tasksToChangeMutex);
         OneTaskInfo row = ToOneTaskInfo(taskInfo);
-        if (state == TaskStateStopped) {
+        if (state == TaskState::Stopped) {
             row.showFullInfo = true;
             row.progressValue = 100;
-        } else if (state == TaskStateStopping) {
+        } else if (state == TaskState::Stopping) {
             row.progressValue = 100;
         }
         m_tasksToChange[idToChange].push_back(std::move(row));
@@ -509,7 +505,8 @@ result_t TaskListModel::OnTaskProgressChanged(const qmx::Event& event)
 {
     UVO_TRACE(GetTracer(), kDetail) << kOnTaskProgressChangedSignature;
     const bool scanMode = m_scanTasksMode.load();
-    if (!((event.type == kOdsProgressChanged && scanMode) || (event.type == kUpdateProgressChanged && !scanMode))) {
+    if (!((event.type == EventName::ODSProgressChanged && scanMode) ||
+          (event.type == EventName::UpdateProgressChanged && !scanMode))) {
         UVO_TRACE(GetTracer(), kDetail) << "scanTasksMode = " << (scanMode ? 1 : 0);
         return uvo::sOk;
     }
@@ -526,7 +523,7 @@ result_t TaskListModel::OnTaskProgressChanged(const qmx::Event& event)
 
     variant_t data;
     result_t result = 0;
-    if (event.type == kOdsProgressChanged) {
+    if (event.type == EventName::ODSProgressChanged) {
         UVO_TRACE_IF_FAILED_TO(result, kSourceFile, kProgressLine, GetTracer(),
                                event.GetAdditionalData( types::AdditionalName::ODSProgress, data))
             << "there is no field" << "ODSProgress";
@@ -806,7 +803,7 @@ TaskListModel::OneTaskInfo TaskListModel::ToOneTaskInfo(const qmx::gui::TaskInfo
         }
     }
 
-    row.taskReportType = ReportTypeOf(info.taskType);
+    row.taskReportType = static_cast<std::int8_t>(qmx::types::report_sources::TaskReportType(info.taskType));
     row.taskId = info.taskId;
     row.cannotBeDeleted = info.cannotBeDeleted ? *info.cannotBeDeleted : false;
     row.scheduleInfo = QString::number(info.schedule.kind);
@@ -815,7 +812,7 @@ TaskListModel::OneTaskInfo TaskListModel::ToOneTaskInfo(const qmx::gui::TaskInfo
                                     << row.showStartButton << ", " << row.showStopButton << ", "
                                     << static_cast<int>(row.currentState) << ", ... }";
 
-    if (info.state == TaskStateStarted) {
+    if (info.state == TaskState::Started) {
         row.progressInfo.clear();
         row.summary = qmx::tools::GetLastRunTimeDescription(TrOnce("taskSummary-Running, started one"),
                                                             uvo::datetime::FromPosix(info.startTime, 0));
@@ -866,7 +863,7 @@ void TaskListModel::FillTaskStatisticsInfo(OneTaskInfo& row)
         const auto remoteSl = RemoteLocator(kSourceFile, kCommandLine);
         if (UVO_FAILED(m_taskListActions->GetTaskStatistics(remoteSl.get(), row.taskInfo.taskName, statistics))) {
             UVO_TRACE(GetTracer(), kDetail) << "Cannot get statistics from the product";
-            if (row.taskReportType != 13)
+            if (row.taskReportType != static_cast<std::int8_t>(qmx::types::report_sources::ODFIM))
                 row.progressInfo.append(TrOnce("tasklist-The previous start info is unavailable."));
             return;
         }

@@ -170,7 +170,7 @@ private:
     static const std::map<std::uint32_t, Handler>& Handlers();
 
     Clock m_clock;
-    const unsigned char m_defaultUpdateTaskId = 6;
+    const unsigned char m_defaultUpdateTaskId = qmx::core::task_ids::kUpdate;
     bool m_isRollbackAvailable = false;
     QList<OneTaskInfo> m_taskList;
     mutable std::mutex m_taskListMutex;

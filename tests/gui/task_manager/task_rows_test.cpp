@@ -160,7 +160,9 @@ TEST_F(TaskRowsTest, ReportComponentAndScheduleFollowTheType)
     WithModel(true, [&](TaskListModel& model) {
         const std::vector<std::pair<const char16_t*, int>> cases = {
             {u"ODS", 11}, {u"MemoryScan", 11}, {u"BootScan", 11}, {u"ContainerScan", 11},
-            {u"Update", 12}, {u"ODFIM", 13}, {u"OAS", 11}};
+            {u"Update", 12}, {u"ODFIM", 13}, {u"OAS", 11},
+            // The updates' journal lists the rollbacks' events, yet a rollback task belongs to no source.
+            {u"Rollback", 11}};
         for (const auto& [type, component] : cases) {
             const Row row = model.ToOneTaskInfo(Record(30, u"T", type));
             EXPECT_EQ(row.taskReportType, component);
