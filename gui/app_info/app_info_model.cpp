@@ -1,11 +1,11 @@
 #include <gui/app_info/app_info_model.h>
 
-#include <gui/backup_manager/backup_actions.h>
 #include <gui/common/entry_guard.h>
 #include <gui/common/event_fields.h>
 #include <gui/common/policy_queries.h>
 #include <gui/common/remote_locator.h>
 #include <gui/common/set_if_changed.h>
+#include <gui/protection_info/protection_state_info.h>
 #include <gui/qml_helpers/text_tools.h>
 #include <gui/task_manager/on_demand_task_list_actions.h>
 
@@ -22,6 +22,7 @@
 #include <uvo/trace.h>
 
 
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -62,6 +63,7 @@ constexpr char kOnAppSettingsChangedSignature[] =
     "result_t qmx::gui::AppInfoModel::OnAppSettingsChanged(const qmx::Event&)";
 
 namespace task_ids = qmx::core::task_ids;
+using Status = ProtectionStateInfoProvider;
 using qmx::types::TaskState;
 constexpr std::time_t kReloadInterval = 60;
 
@@ -279,16 +281,13 @@ void AppInfoModel::UpdateTasksInfo()
     UVO_TRACE(GetTracer(), uvo::trace_level::detail) << kUpdateTasksInfoSignature;
     const uvo::objptr_t<uvo::IServiceLocator> remoteSl = RemoteLocator(kSourceFile, kNoConnectionLine);
 
-    uvo::objptr_t<qmx::IAppInfoProvider> provider;
-    UVO_THROW_IF_FAILED_AT(kSourceFile, kAppInfoProviderLine,
-                           remoteSl->GetInterface(uvo::iid_of<qmx::IAppInfoProvider>(), 0,
-                                                  reinterpret_cast<void**>(provider.Ref())))
-        << "Cannot get IAppInfoProvider";
-    qmx::AppInfo appInfo;
-    UVO_THROW_IF_FAILED_AT(kSourceFile, kAppInfoLine, provider->GetAppInfo(appInfo)) << "Cannot get application info";
+    const qmx::AppInfo appInfo =
+        Status::ReadAppInfo(remoteSl.get(), {kSourceFile, kAppInfoProviderLine, kAppInfoLine});
+    const Status::StatusFacts facts = Status::Interpret(appInfo);
 
-    UVO_TRACE(GetTracer(), uvo::trace_level::detail) << "OAS Task is " << (appInfo.isOASEnabled() ? "enabled" : "disabled");
-    if (!appInfo.isOASEnabled())
+    UVO_TRACE(GetTracer(), uvo::trace_level::detail)
+        << "OAS Task is " << (facts.fileProtectionEnabled ? "enabled" : "disabled");
+    if (!facts.fileProtectionEnabled)
         m_currentDangerInfo.Add(Critical);
 
     OnDemandTaskListActions actions(LocalLocator());
@@ -312,7 +311,7 @@ void AppInfoModel::UpdateTasksInfo()
     const bool scanTaskVisible =
         lookup(task_ids::kScanMyComputer, "ODS task info", kScanTaskInfoLine, scanTask);
     const bool scanRunning = scanTask.state == TaskState::Started;
-    if (scanRunning || appInfo.lastMyCompScanTime != 0) {
+    if (scanRunning || facts.fullScanEverRun) {
         qmx::OxsStatistic statistics;
         const uvo::types::string16_t& fullScan = qmx::types::task_names::kScanMyComputer;
         if (UVO_FAILED(actions.GetTaskStatistics(remoteSl.get(), fullScan, statistics))) {
@@ -338,7 +337,7 @@ void AppInfoModel::UpdateTasksInfo()
     const bool updateTaskVisible =
         lookup(task_ids::kUpdate, "Update task info", kUpdateTaskInfoLine, updateTask);
     const bool updateRunning = updateTask.state == TaskState::Started;
-    if (updateRunning || appInfo.lastUpdateTime != 0 || appInfo.basesInfo.state != qmx::bases_state::kNotLoaded) {
+    if (updateRunning || appInfo.lastUpdateTime != 0 || facts.bases != Status::Bases::NotLoaded) {
         QString text;
         if (updateRunning)
             text = LastRunText("appInfo-Running, started one", FromSeconds(updateTask.startTime));
@@ -359,21 +358,21 @@ void AppInfoModel::UpdateTasksInfo()
         DangerLevel level;
         bool error;
     };
-    static const BasesRow kBasesRows[] = {
-        {"appInfo-AVBases are not loaded", Critical, true},
-        {"appInfo-AVBases are up to date", OK, false},
-        {"appInfo-AVBases are out of date", Warning, true},
-        {"appInfo-AVBases are totally out of date", Critical, true},
+    static const std::map<Status::Bases, BasesRow> kBasesRows = {
+        {Status::Bases::NotLoaded, {"appInfo-AVBases are not loaded", Critical, true}},
+        {Status::Bases::UpToDate, {"appInfo-AVBases are up to date", OK, false}},
+        {Status::Bases::OutOfDate, {"appInfo-AVBases are out of date", Warning, true}},
+        {Status::Bases::TotallyOutOfDate, {"appInfo-AVBases are totally out of date", Critical, true}},
     };
-    const std::uint32_t basesState = appInfo.basesInfo.state;
-    const BasesRow bases = basesState < std::size(kBasesRows) ? kBasesRows[basesState] : BasesRow{nullptr, OK, false};
+    const auto row = kBasesRows.find(facts.bases);
+    const BasesRow bases = row != kBasesRows.end() ? row->second : BasesRow{nullptr, OK, false};
     SetFlag(m_infoDatabasesIsError, bases.error, &AppInfoModel::infoDatabasesIsErrorChanged);
     SetText(m_infoDatabasesState, bases.text ? qtTrId(bases.text) : QString(), &AppInfoModel::infoDatabasesStateChanged);
 
     if (updateTaskVisible) {
         if (bases.level != OK)
             m_currentDangerInfo.Add(bases.level);
-        if (appInfo.patchState >= 2 && appInfo.patchState <= 5)
+        if (facts.pending != Status::Pending::Nothing)
             m_currentDangerInfo.Add(OK);
     }
 }
@@ -382,8 +381,7 @@ void AppInfoModel::UpdateBackupInfo()
 {
     UVO_TRACE(GetTracer(), uvo::trace_level::detail) << kUpdateBackupInfoSignature;
     const uvo::objptr_t<uvo::IServiceLocator> remoteSl = RemoteLocator(kSourceFile, kNoConnectionLine);
-    BackupActions backup(LocalLocator());
-    if (backup.IsBackupAlmostFull(remoteSl.get())) {
+    if (Status(LocalLocator()).IsStorageAlmostFull(remoteSl.get())) {
         UVO_TRACE(GetTracer(), uvo::trace_level::info) << "Storage limit is reached";
         m_currentDangerInfo.Add(Warning);
     }

@@ -1,6 +1,5 @@
 #include <gui/protection_info/protection_state_model.h>
 
-#include <gui/backup_manager/backup_actions.h>
 #include <gui/common/entry_guard.h>
 #include <gui/common/policy_queries.h>
 #include <gui/common/remote_locator.h>
@@ -65,6 +64,7 @@ constexpr int kTimerIntervalMs = 1000;
 namespace task_ids = qmx::core::task_ids;
 namespace task_names = qmx::types::task_names;
 using qmx::types::TaskState;
+using Status = ProtectionStateInfoProvider;
 
 std::int64_t SteadyNow()
 {
@@ -297,7 +297,8 @@ bool ProtectionStateModel::ManageFlag() const
 
 void ProtectionStateModel::UpdateProtectionIssue(const ProtectionStateInfo& info)
 {
-    if (info.appInfo.isOASEnabled()) {
+    const Status::StatusFacts facts = Status::Interpret(info.appInfo);
+    if (facts.fileProtectionEnabled) {
         RemoveIssue(ActionEnableComponent);
         return;
     }
@@ -319,35 +320,37 @@ void ProtectionStateModel::UpdateProtectionIssue(const ProtectionStateInfo& info
     InsertOrUpdateIssue({TrOnce("protectionCenter-Protection is disabled"),
                          TrOnce("protectionCenter-Protection is disabled description"), ActionEnableComponent,
                          TaskNameText(task_names::kFileThreatProtection),
-                         task.canBeStarted && qmx::IsBasesLoaded(info.appInfo.basesInfo)});
+                         task.canBeStarted && facts.bases != Status::Bases::NotLoaded});
 }
 
 void ProtectionStateModel::UpdateAppInfoIssues(const ProtectionStateInfo& info)
 {
     const qmx::AppInfo& appInfo = info.appInfo;
+    const Status::StatusFacts facts = Status::Interpret(appInfo);
     UVO_TRACE(GetTracer(), uvo::trace_level::info)
         << "Read app info, appInfo.lastMyCompScanTime = " << appInfo.lastMyCompScanTime
-        << " appInfo.isOASEnabled = " << (appInfo.isOASEnabled() ? 1 : 0);
+        << " appInfo.isOASEnabled = " << (facts.fileProtectionEnabled ? 1 : 0);
     const bool manage = ManageFlag();
-    const bool basesLoaded = qmx::IsBasesLoaded(appInfo.basesInfo);
+    const bool basesLoaded = facts.bases != Status::Bases::NotLoaded;
 
     // Databases and update.
     const char* title = nullptr;
     const char* description = nullptr;
-    switch (appInfo.basesInfo.state) {
-    case qmx::bases_state::kNotLoaded:
+    switch (facts.bases) {
+    case Status::Bases::NotLoaded:
         title = "protectionCenter-Databases are not loaded";
         description = "protectionCenter-Databases are not loaded description";
         break;
-    case qmx::bases_state::kOutOfDate:
+    case Status::Bases::OutOfDate:
         title = "protectionCenter-Databases are out of date";
         description = "protectionCenter-Databases are out of date description";
         break;
-    case qmx::bases_state::kTotallyOutOfDate:
+    case Status::Bases::TotallyOutOfDate:
         title = "protectionCenter-Databases are totally out of date";
         description = "protectionCenter-Databases are totally out of date description";
         break;
-    default:
+    case Status::Bases::UpToDate:
+    case Status::Bases::Unknown:
         break;
     }
     if (!title) {
@@ -375,7 +378,7 @@ void ProtectionStateModel::UpdateAppInfoIssues(const ProtectionStateInfo& info)
                                                        << ", current user doesn't have an access to "
                                                        << "ODS task info, skip the issue";
         RemoveIssue(ActionStartScan);
-    } else if (appInfo.lastMyCompScanTime != 0) {
+    } else if (facts.fullScanEverRun) {
         RemoveIssue(ActionStartScan);
     } else {
         InsertOrUpdateIssue({TrOnce("protectionCenter-Full scan was never started"),
@@ -384,22 +387,21 @@ void ProtectionStateModel::UpdateAppInfoIssues(const ProtectionStateInfo& info)
     }
 
     // Patch or restart.
-    switch (appInfo.patchState) {
-    case 2:
+    switch (facts.pending) {
+    case Status::Pending::PatchReady:
         InsertOrUpdateIssue({TrOnce("protectionCenter-Patch is ready to install"),
                              TrOnce("protectionCenter-Patch is ready to install description"), ActionNone, QString(), true});
         break;
-    case 3:
-    case 4:
+    case Status::Pending::SystemRestart:
         InsertOrUpdateIssue({TrOnce("protectionCenter-Restart is required"),
                              TrOnce("protectionCenter-Restart is required description"), ActionNone, QString(), true});
         break;
-    case 5:
+    case Status::Pending::ApplicationRestart:
         InsertOrUpdateIssue({TrOnce("protectionCenter-Application restart is required"),
                              TrOnce("protectionCenter-Application restart is required description"), ActionNone, QString(),
                              true});
         break;
-    default:
+    case Status::Pending::Nothing:
         RemoveIssue(ActionNone);
         break;
     }
@@ -408,8 +410,7 @@ void ProtectionStateModel::UpdateAppInfoIssues(const ProtectionStateInfo& info)
 void ProtectionStateModel::UpdateBackupInfo()
 {
     UVO_TRACE(GetTracer(), uvo::trace_level::info) << kUpdateBackupInfoSignature;
-    BackupActions backup(m_localSl);
-    if (backup.IsBackupAlmostFull(RemoteLocator(kSourceFile, kNoConnectionLine).get())) {
+    if (m_provider->IsStorageAlmostFull(RemoteLocator(kSourceFile, kNoConnectionLine).get())) {
         InsertOrUpdateIssue({TrOnce("protectionCenter-Storage size limit almost reached"),
                              TrOnce("protectionCenter-Storage size limit description"), ActionStorageLink, QString(), true});
     } else {

@@ -8,6 +8,7 @@
 #include <gui/common/role_names.h>
 #include <gui/common/set_if_changed.h>
 #include <gui/common/tr_once.h>
+#include <gui/protection_info/protection_state_info.h>
 
 #include <types/app_info.h>
 #include <types/predefined_task_names.h>
@@ -389,11 +390,8 @@ bool SettingsModel::FetchAvailability(AvailabilityMap& map)
     UVO_TRACE(GetTracer(), uvo::trace_level::detail) << "UpdateComponentsAvailabilityInfo";
     try {
         const auto remote = RemoteLocator(kSourceFile, kNoConnectionLine);
-        uvo::objptr_t<qmx::IAppInfoProvider> provider;
-        UVO_THROW_IF_FAILED_AT(kSourceFile, kAppInfoProviderLine, uvo::GetInterface(remote.get(), provider.Ref()))
-            << "Cannot get IAppInfoProvider";
-        qmx::AppInfo info;
-        UVO_THROW_IF_FAILED_AT(kSourceFile, kAppInfoLine, provider->GetAppInfo(info)) << "Cannot get application info";
+        const qmx::AppInfo info =
+            ProtectionStateInfoProvider::ReadAppInfo(remote.get(), {kSourceFile, kAppInfoProviderLine, kAppInfoLine});
         map.clear();
         for (const Component* component : Components())
             map[component->taskId] = info.components[component->availabilityEntry].availability;

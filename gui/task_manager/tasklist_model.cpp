@@ -331,14 +331,8 @@ void TaskListModel::UpdateRollbackInfo()
 {
     GuardEntry("UpdateRollbackInfo", [&] {
         const auto remoteSl = RemoteLocator(kSourceFile, kCommandLine);
-        uvo::objptr_t<qmx::IAppInfoProvider> provider;
-        const result_t fetched = uvo::GetInterface(remoteSl.get(), provider.Ref());
-        if (UVO_FAILED(fetched))
-            throw uvo::CheckResultFailedException(kSourceFile, kAppInfoProviderLine, "Expression failed", fetched);
-        qmx::AppInfo info;
-        const result_t result = provider->GetAppInfo(info);
-        if (UVO_FAILED(result))
-            throw uvo::CheckResultFailedException(kSourceFile, kAppInfoLine, "Expression failed", result);
+        const qmx::AppInfo info =
+            ProtectionStateInfoProvider::ReadAppInfo(remoteSl.get(), {kSourceFile, kAppInfoProviderLine, kAppInfoLine});
         SetIfChanged(*this, m_isRollbackAvailable, info.rollbackAvailable, &TaskListModel::isRollbackAvailableChanged);
     });
 }
