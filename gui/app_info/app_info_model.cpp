@@ -24,7 +24,6 @@
 
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <utility>
 
 namespace qmx {
@@ -81,57 +80,6 @@ uvo::LocalDateTime FromTicksSince1601(std::uint64_t ticks)
     return static_cast<std::int64_t>(ticks) - uvo::datetime::kPosixEpochInUtcTicks;
 }
 
-enum class Handler { TaskState, AppSettings };
-
-const std::unordered_map<std::uint32_t, Handler>& HandlerTable()
-{
-    namespace e = qmx::types;
-    static const std::unordered_map<std::uint32_t, Handler> table{
-        {e::EventName::TaskStateChanged, Handler::TaskState},
-        {e::EventName::TaskCreated, Handler::AppSettings},
-        {e::EventName::TaskDeleted, Handler::AppSettings},
-        {e::EventName::ThreatDetected, Handler::AppSettings},
-        {e::EventName::ObjectRemovedFromBackup, Handler::AppSettings},
-        {e::EventName::ObjectRestoredFromBackup, Handler::AppSettings},
-        {e::EventName::ObjectSavedToBackup, Handler::AppSettings},
-        {e::EventName::OtherObjectDetected, Handler::AppSettings},
-        {e::EventName::ApplicationSettingsChanged, Handler::AppSettings},
-        {e::EventName::BasesApplied, Handler::AppSettings},
-        {e::EventName::BasesAreTotallyOutOfDate, Handler::AppSettings},
-        {e::EventName::BasesAreOutOfDate, Handler::AppSettings},
-        {e::EventName::DenylistCorrupted, Handler::AppSettings},
-        {e::EventName::BasesCorrupted, Handler::AppSettings},
-        {e::EventName::IllegalUpdate, Handler::AppSettings},
-        {e::EventName::BackupSizeLimitReached, Handler::AppSettings},
-        {e::EventName::BackupObjectRemovedSoon, Handler::AppSettings},
-        {e::EventName::SystemIntegrityIssue, Handler::AppSettings},
-        {e::EventName::SystemIntegrityOk, Handler::AppSettings},
-        {e::EventName::BaselineBuilt, Handler::AppSettings},
-        {e::EventName::SystemIntegrityMonitorAlarmOverflow, Handler::AppSettings},
-        {e::EventName::ObjectIntegrityCannotBeChecked, Handler::AppSettings},
-        {e::EventName::IntegrityMonitorError, Handler::AppSettings},
-        {e::EventName::EncryptionDetected, Handler::AppSettings},
-        {e::EventName::HostBlocked, Handler::AppSettings},
-        {e::EventName::HostNotBlocked, Handler::AppSettings},
-        {e::EventName::HostUnblocked, Handler::AppSettings},
-        {e::EventName::NetworkActivityAllowed, Handler::AppSettings},
-        {e::EventName::NetworkActivityBlocked, Handler::AppSettings},
-        {e::EventName::PatchDownloaded, Handler::AppSettings},
-        {e::EventName::PatchInstalled, Handler::AppSettings},
-        {e::EventName::ProductModuleInstalled, Handler::AppSettings},
-    };
-    return table;
-}
-
-qmx::EventFilter MakeFilter()
-{
-    std::vector<std::uint32_t> types;
-    for (const auto& entry : HandlerTable())
-        types.push_back(entry.first);
-    std::sort(types.begin(), types.end());
-    return qmx::MakeEventFilter(types);
-}
-
 QString WithArgument(const char* id, const char* argumentId)
 {
     return qtTrId(id).arg(qtTrId(argumentId));
@@ -157,6 +105,46 @@ void AppInfoModel::DangerInfo::Add(int newLevel)
     ++issues[newLevel];
     UVO_TRACE(GetTracer(), uvo::trace_level::detail)
         << "DangerLevel Add(" << newLevel << "), current = " << old << ", result = " << level;
+}
+
+const EventHandlers<AppInfoModel>& AppInfoModel::Handlers()
+{
+    using qmx::types::EventName;
+    static const EventHandlers<AppInfoModel> handlers{
+        {EventName::TaskStateChanged, &AppInfoModel::OnTaskStateChanged},
+        {EventName::TaskCreated, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::TaskDeleted, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::ThreatDetected, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::ObjectRemovedFromBackup, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::ObjectRestoredFromBackup, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::ObjectSavedToBackup, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::OtherObjectDetected, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::ApplicationSettingsChanged, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::BasesApplied, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::BasesAreTotallyOutOfDate, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::BasesAreOutOfDate, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::DenylistCorrupted, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::BasesCorrupted, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::IllegalUpdate, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::BackupSizeLimitReached, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::BackupObjectRemovedSoon, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::SystemIntegrityIssue, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::SystemIntegrityOk, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::BaselineBuilt, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::SystemIntegrityMonitorAlarmOverflow, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::ObjectIntegrityCannotBeChecked, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::IntegrityMonitorError, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::EncryptionDetected, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::HostBlocked, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::HostNotBlocked, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::HostUnblocked, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::NetworkActivityAllowed, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::NetworkActivityBlocked, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::PatchDownloaded, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::PatchInstalled, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::ProductModuleInstalled, &AppInfoModel::OnAppSettingsChanged},
+    };
+    return handlers;
 }
 
 AppInfoModel::AppInfoModel(QObject* parent) : AppInfoModel(parent, [] { return std::time(nullptr); }) {}
@@ -241,7 +229,7 @@ void AppInfoModel::UpdateAppInfo()
 void AppInfoModel::SetAppInfo()
 {
     UVO_TRACE(GetTracer(), uvo::trace_level::detail) << kSetAppInfoSignature;
-    const std::lock_guard<std::mutex> lock(m_mutex);
+    const ModelLock lock(m_mutex);
     try {
         m_currentDangerInfo.Reset();
         UpdateTasksInfo();
@@ -417,8 +405,9 @@ void AppInfoModel::Subscribe()
     UVO_TRACE(GetTracer(), uvo::trace_level::detail) << kSubscribeSignature;
     if (!m_events.Create(LocalLocator(), ""))
         return;
-    const result_t result = m_events.Subscribe(RemoteLocator(kSourceFile, kNoConnectionLine).get(), uvo::types::string16_t(u"AppInfoModel"),
-                                               MakeFilter(), [this](const qmx::Event& event) { return OnEvent(event); });
+    const result_t result =
+        m_events.Subscribe(RemoteLocator(kSourceFile, kNoConnectionLine).get(), uvo::types::string16_t(u"AppInfoModel"),
+                           FilterOf(Handlers()), [this](const qmx::Event& event) { return OnEvent(event); });
     UVO_TRACE_IF_FAILED_AT(kSourceFile, kSubscribeLine, m_events.Tracer(), result) << "Cannot subscribe";
 }
 
@@ -432,12 +421,10 @@ result_t AppInfoModel::OnEvent(const qmx::Event& event)
 {
     try {
         UVO_TRACE(GetTracer(), uvo::trace_level::detail) << kOnEventSignature << "(" << event.type << ")";
-        const auto& table = HandlerTable();
-        const auto found = table.find(event.type);
-        if (found == table.end())
+        if (Handlers().count(event.type) == 0)
             throw uvo::InvalidArgumentException(kSourceFile, kOnEventLine,
                                                 uvo::types::string16_t(u"No handler for the event type"));
-        return found->second == Handler::TaskState ? OnTaskStateChanged(event) : OnAppSettingsChanged(event);
+        return DispatchEvent(*this, Handlers(), event);
     } catch (...) {
         return uvo::HandleCurrentException(GetTracer(), kOnEventSignature);
     }

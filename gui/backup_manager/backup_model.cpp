@@ -46,11 +46,6 @@ constexpr char kActionSignature[] = "void qmx::gui::BackupModel::removeFromBacku
 constexpr char16_t kReceiverName[] = u"BackupModel";
 constexpr int kTickIntervalMs = 1000;
 
-using Handler = result_t (BackupModel::*)(const qmx::Event&);
-
-// Built once per process.
-const std::map<std::uint32_t, Handler>& HandlerTable();
-
 using Getter = QVariant (*)(const OneItemInfo&);
 
 const std::map<int, Getter>& GetterTable()
@@ -148,7 +143,7 @@ BackupModel::BackupModel(QObject* parent, int tickIntervalMs) : QAbstractListMod
         if (!VrekGuiApp::GetInstance())
             return;
         m_events.Subscribe(RemoteLocator(kSourceFile, kNoConnectionLine).get(), uvo::types::string16_t(kReceiverName),
-                           qmx::MakeEventFilter(HandledEventTypes(HandlerTable())),
+                           FilterOf(Handlers()),
                            [this](const qmx::Event& event) { return OnEvent(event); });
 
         m_timer = new QTimer(this);
@@ -200,11 +195,9 @@ result_t BackupModel::OnEvent(const qmx::Event& event)
     return uvo::sOk;
 }
 
-namespace {
-
-const std::map<std::uint32_t, Handler>& HandlerTable()
+const EventHandlers<BackupModel>& BackupModel::Handlers()
 {
-    static const std::map<std::uint32_t, Handler> table = {
+    static const EventHandlers<BackupModel> table = {
         {types::EventName::ObjectRemovedFromBackup, &BackupModel::OnObjectRemovedFromBackup},
         {types::EventName::ObjectRestoredFromBackup, &BackupModel::OnObjectRemovedFromBackup},
         {types::EventName::ObjectSavedToBackup, &BackupModel::OnObjectSavedToBackup},
@@ -213,11 +206,9 @@ const std::map<std::uint32_t, Handler>& HandlerTable()
     return table;
 }
 
-} // namespace
-
 void BackupModel::processReceivedEvent(const qmx::Event& event)
 {
-    GuardEntry(kProcessEventSignature, [&] { (this->*HandlerTable().at(event.type))(event); });
+    GuardEntry(kProcessEventSignature, [&] { DispatchEvent(*this, Handlers(), event); });
 }
 
 result_t BackupModel::QueueObject(const qmx::Event& event, QList<qulonglong>& queue)
@@ -227,7 +218,7 @@ result_t BackupModel::QueueObject(const qmx::Event& event, QList<qulonglong>& qu
     if (UVO_FAILED(result))
         return result;
     queue.append(id);
-    m_lastChangeTime = std::time(nullptr);
+    RecordChange();
     return uvo::sOk;
 }
 
@@ -264,12 +255,12 @@ result_t BackupModel::OnBackupObjectRemovedSoon(const qmx::Event& event)
 void BackupModel::UpdateBackupListInfo()
 {
     GuardEntry(kUpdateSignature, [&] {
-        if (m_lastChangeTime == 0)
+        if (!HasPendingChanges())
             return;
         DeleteFromBackupList();
         AddToBackupList();
         PublishSize();
-        m_lastChangeTime = 0;
+        ChangesApplied();
     });
 }
 
@@ -356,7 +347,7 @@ void BackupModel::AddBackupItems(QVariant info)
         if (!rows)
             return;
         m_itemsToAdd.append(*rows);
-        m_lastChangeTime = std::time(nullptr);
+        RecordChange();
     });
 }
 

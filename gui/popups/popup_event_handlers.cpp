@@ -219,9 +219,9 @@ FIELDS(WunMandatory, Field::WunState)
 
 } // namespace
 
-const std::map<std::uint32_t, PopupEventsModel::Handler>& PopupEventsModel::Handlers()
+const EventHandlers<PopupEventsModel>& PopupEventsModel::Handlers()
 {
-    static const std::map<std::uint32_t, Handler> handlers = {
+    static const EventHandlers<PopupEventsModel> handlers = {
         {EventName::TaskStateChanged, &PopupEventsModel::OnTaskStateChanged},
         {EventName::ThreatDetected, &PopupEventsModel::OnThreatEvent},
         {EventName::ObjectDeleted, &PopupEventsModel::OnObjectAction},
@@ -258,8 +258,7 @@ result_t PopupEventsModel::OnEvent(const qmx::Event& event)
 {
     try {
         UVO_TRACE(GetTracer(), kDetail) << kOnEventSignature << "(" << event.type << ")";
-        const Handler handler = Handlers().at(event.type);
-        return (this->*handler)(event);
+        return DispatchEvent(*this, Handlers(), event);
     } catch (...) {
         return uvo::HandleCurrentException(GetTracer(), kOnEventSignature);
     }

@@ -116,19 +116,19 @@ PopupEventsModel::~PopupEventsModel()
 
 int PopupEventsModel::currentEventIdx() const
 {
-    std::lock_guard<std::mutex> lock(m_eventsMutex);
+    ModelLock lock(m_eventsMutex);
     return m_currentEventIdx;
 }
 
 int PopupEventsModel::PendingEventCount() const
 {
-    std::lock_guard<std::mutex> lock(m_newEventsMutex);
+    ModelLock lock(m_newEventsMutex);
     return m_newEvents.size();
 }
 
 std::uint64_t PopupEventsModel::DroppedEventCount() const
 {
-    std::lock_guard<std::mutex> lock(m_newEventsMutex);
+    ModelLock lock(m_newEventsMutex);
     return m_droppedEvents;
 }
 
@@ -137,7 +137,7 @@ void PopupEventsModel::AddNewEvent(const EventDescription& description)
     UVO_TRACE(GetTracer(), kDetail) << kAddNewEventSignature;
     bool firstDrop = false;
     {
-        std::lock_guard<std::mutex> lock(m_newEventsMutex);
+        ModelLock lock(m_newEventsMutex);
         // The journal keeps every event; a notification that waited behind a hundred newer
         // ones has nothing left to tell.
         if (m_newEvents.size() >= kMaxEntries) {
@@ -160,8 +160,8 @@ void PopupEventsModel::UpdatePopupEventsInfo()
         int oldSize = 0;
         int newSize = 0;
         {
-            std::lock_guard<std::mutex> eventsLock(m_eventsMutex);
-            std::lock_guard<std::mutex> newEventsLock(m_newEventsMutex);
+            ModelLock eventsLock(m_eventsMutex);
+            ModelLock newEventsLock(m_newEventsMutex);
             oldSize = m_events.size();
             // What does not fit waits for the window to make room.
             const int moved = std::min(m_newEvents.size(), kMaxEntries - oldSize);
@@ -185,7 +185,7 @@ PopupEventsModel::Selection PopupEventsModel::SelectUnderReset(int idx)
     Selection selection;
     int size = 0;
     {
-        std::lock_guard<std::mutex> lock(m_eventsMutex);
+        ModelLock lock(m_eventsMutex);
         m_currentEventIdx = idx;
         size = m_events.size();
         if (idx >= 0 && idx < size) {
@@ -238,7 +238,7 @@ void PopupEventsModel::EraseCurrentPopup()
         int left = 0;
         Selection selection;
         {
-            std::unique_lock<std::mutex> lock(m_eventsMutex);
+            std::unique_lock<ModelMutex> lock(m_eventsMutex);
             const int size = m_events.size();
             if (m_currentEventIdx < 0 || m_currentEventIdx >= size) {
                 lock.unlock();
@@ -251,7 +251,7 @@ void PopupEventsModel::EraseCurrentPopup()
         // the rows of an entry that is gone.
         beginResetModel();
         {
-            std::lock_guard<std::mutex> lock(m_eventsMutex);
+            ModelLock lock(m_eventsMutex);
             m_events.removeAt(erased);
             left = m_events.size();
         }
@@ -281,7 +281,7 @@ void PopupEventsModel::CleanPopupModel()
         // After the count's handlers, which may close the window and land here again.
         beginResetModel();
         {
-            std::lock_guard<std::mutex> lock(m_eventsMutex);
+            ModelLock lock(m_eventsMutex);
             m_currentEventIdx = -1;
             m_events.clear();
         }
@@ -295,7 +295,7 @@ int PopupEventsModel::rowCount(const QModelIndex& parent) const
         UVO_TRACE(GetTracer(), kVerbose) << kRowCountSignature;
         if (parent.isValid())
             return 0;
-        std::lock_guard<std::mutex> lock(m_eventsMutex);
+        ModelLock lock(m_eventsMutex);
         if (m_currentEventIdx < 0 || m_currentEventIdx >= m_events.size())
             return 0;
         return static_cast<int>(m_events.at(m_currentEventIdx).rows.size());
@@ -310,7 +310,7 @@ QVariant PopupEventsModel::data(const QModelIndex& index, int role) const
         int current = -1;
         bool inRange = false;
         {
-            std::lock_guard<std::mutex> lock(m_eventsMutex);
+            ModelLock lock(m_eventsMutex);
             current = m_currentEventIdx;
             inRange = current >= 0 && current < m_events.size();
             if (inRange)
@@ -375,7 +375,7 @@ void PopupEventsModel::SubscribeSteps()
     const auto remoteSl = RemoteLocator(kSourceFile, kNoConnectionLine);
     const result_t result =
         m_eventsProcessor.Subscribe(remoteSl.get(), string16_t(u"PopupEventsModel"),
-                                    qmx::MakeEventFilter(HandledEventTypes()),
+                                    FilterOf(Handlers()),
                                     [this](const qmx::Event& event) { return OnEvent(event); });
     if (UVO_FAILED(result)) {
         UVO_TRACE(GetTracer(), kError) << kSubscribeSignature << " subscription failed, result = " << result;
@@ -406,10 +406,7 @@ void PopupEventsModel::ResubscribeToProduct()
 
 std::vector<std::uint32_t> PopupEventsModel::HandledEventTypes()
 {
-    std::vector<std::uint32_t> types;
-    for (const auto& entry : Handlers())
-        types.push_back(entry.first);
-    return types;
+    return qmx::gui::HandledEventTypes(Handlers());
 }
 
 } // namespace gui

@@ -78,37 +78,6 @@ QString TaskNameText(const uvo::types::string16_t& name)
     return QString::fromUtf16(name.data(), static_cast<int>(name.size()));
 }
 
-enum class Handler { TaskState, AppSettings };
-
-const std::map<std::uint32_t, Handler>& HandlerTable()
-{
-    namespace e = qmx::types;
-    static const std::map<std::uint32_t, Handler> table{
-        {e::EventName::TaskStateChanged, Handler::TaskState},
-        {e::EventName::ObjectRemovedFromBackup, Handler::AppSettings},
-        {e::EventName::ObjectRestoredFromBackup, Handler::AppSettings},
-        {e::EventName::ObjectSavedToBackup, Handler::AppSettings},
-        {e::EventName::BasesApplied, Handler::AppSettings},
-        {e::EventName::BasesAreTotallyOutOfDate, Handler::AppSettings},
-        {e::EventName::BasesAreOutOfDate, Handler::AppSettings},
-        {e::EventName::DenylistCorrupted, Handler::AppSettings},
-        {e::EventName::BasesCorrupted, Handler::AppSettings},
-        {e::EventName::PatchDownloaded, Handler::AppSettings},
-        {e::EventName::PatchInstalled, Handler::AppSettings},
-        {e::EventName::ProductModuleInstalled, Handler::AppSettings},
-    };
-    return table;
-}
-
-qmx::EventFilter MakeFilter()
-{
-    std::vector<std::uint32_t> types;
-    for (const auto& entry : HandlerTable())
-        types.push_back(entry.first);
-    return qmx::MakeEventFilter(types);
-}
-
-
 // The text a trace gives for the exception being handled.
 void TraceCurrentException(const char* context)
 {
@@ -124,6 +93,26 @@ void TraceCurrentException(const char* context)
 }
 
 } // namespace
+
+const EventHandlers<ProtectionStateModel>& ProtectionStateModel::Handlers()
+{
+    using qmx::types::EventName;
+    static const EventHandlers<ProtectionStateModel> handlers{
+        {EventName::TaskStateChanged, &ProtectionStateModel::OnTaskStateChanged},
+        {EventName::ObjectRemovedFromBackup, &ProtectionStateModel::OnAppSettingsChanged},
+        {EventName::ObjectRestoredFromBackup, &ProtectionStateModel::OnAppSettingsChanged},
+        {EventName::ObjectSavedToBackup, &ProtectionStateModel::OnAppSettingsChanged},
+        {EventName::BasesApplied, &ProtectionStateModel::OnAppSettingsChanged},
+        {EventName::BasesAreTotallyOutOfDate, &ProtectionStateModel::OnAppSettingsChanged},
+        {EventName::BasesAreOutOfDate, &ProtectionStateModel::OnAppSettingsChanged},
+        {EventName::DenylistCorrupted, &ProtectionStateModel::OnAppSettingsChanged},
+        {EventName::BasesCorrupted, &ProtectionStateModel::OnAppSettingsChanged},
+        {EventName::PatchDownloaded, &ProtectionStateModel::OnAppSettingsChanged},
+        {EventName::PatchInstalled, &ProtectionStateModel::OnAppSettingsChanged},
+        {EventName::ProductModuleInstalled, &ProtectionStateModel::OnAppSettingsChanged},
+    };
+    return handlers;
+}
 
 ProtectionStateModel::ProtectionStateModel(QObject* parent) : ProtectionStateModel(parent, &SteadyNow) {}
 
@@ -144,7 +133,7 @@ void ProtectionStateModel::Construct()
     try {
         if (m_events.Create(m_localSl, kConstructorSignature)) {
             const result_t subscribed =
-                m_events.Subscribe(RemoteLocator(kSourceFile, kNoConnectionLine).get(), uvo::types::string16_t(u"ProtectionStateModel"), MakeFilter(),
+                m_events.Subscribe(RemoteLocator(kSourceFile, kNoConnectionLine).get(), uvo::types::string16_t(u"ProtectionStateModel"), FilterOf(Handlers()),
                                    [this](const qmx::Event& event) { return OnEvent(event); });
             UVO_TRACE_IF_FAILED_AT(kSourceFile, kSubscribeLine, GetTracer(), subscribed)
                 << kConstructorSignature << " cannot subscribe to product events";
@@ -216,12 +205,10 @@ result_t ProtectionStateModel::OnEvent(const qmx::Event& event)
     try {
         UVO_TRACE(GetTracer(), uvo::trace_level::detail)
             << kOnEventSignature << qmx::types::ToString("EventName", event.type);
-        const auto& table = HandlerTable();
-        const auto found = table.find(event.type);
-        if (found == table.end())
+        if (Handlers().count(event.type) == 0)
             throw uvo::InvalidArgumentException(kSourceFile, kOnEventLine,
                                                 uvo::types::string16_t(u"No handler for the event type"));
-        return found->second == Handler::TaskState ? OnTaskStateChanged(event) : OnAppSettingsChanged(event);
+        return DispatchEvent(*this, Handlers(), event);
     } catch (...) {
         TraceCurrentException(kOnEventSignature);
     }
@@ -231,7 +218,7 @@ result_t ProtectionStateModel::OnEvent(const qmx::Event& event)
 result_t ProtectionStateModel::OnAppSettingsChanged(const qmx::Event&)
 {
     UVO_TRACE(GetTracer(), uvo::trace_level::detail) << kOnAppSettingsChangedSignature;
-    const std::lock_guard<std::mutex> lock(m_changeMutex);
+    const ModelLock lock(m_changeMutex);
     m_changeMark = std::time(nullptr);
     return uvo::sOk;
 }
@@ -249,7 +236,7 @@ result_t ProtectionStateModel::OnTaskStateChanged(const qmx::Event& event)
     const auto* name = data.get_if<uvo::types::variant_kind::String16>();
     if (name && (*name == task_names::kFileThreatProtection || *name == task_names::kScanMyComputer ||
                  *name == task_names::kUpdate)) {
-        const std::lock_guard<std::mutex> lock(m_changeMutex);
+        const ModelLock lock(m_changeMutex);
         m_changeMark = std::time(nullptr);
     } else {
         UVO_TRACE(GetTracer(), uvo::trace_level::verbose)
@@ -261,7 +248,7 @@ result_t ProtectionStateModel::OnTaskStateChanged(const qmx::Event& event)
 void ProtectionStateModel::UpdateProtectionStateInfo()
 {
     GuardEntry(kUpdateProtectionStateInfoSignature, [this] {
-        const std::lock_guard<std::mutex> lock(m_changeMutex);
+        const ModelLock lock(m_changeMutex);
         if (m_clock() - m_lastRefreshTime <= kRefreshAfterNs && m_changeMark == 0)
             return;
         try {
@@ -279,7 +266,7 @@ void ProtectionStateModel::UpdateProtectionStateInfo()
 void ProtectionStateModel::SetProtectionStateInfo()
 {
     UVO_TRACE(GetTracer(), uvo::trace_level::info) << kSetProtectionStateInfoSignature;
-    const std::lock_guard<std::mutex> lock(m_refreshMutex);
+    const ModelLock lock(m_refreshMutex);
     ProtectionStateInfo info;
     m_provider->GetProtectionStateInfo(RemoteLocator(kSourceFile, kNoConnectionLine).get(), info);
     UpdateProtectionIssue(info);
@@ -287,7 +274,7 @@ void ProtectionStateModel::SetProtectionStateInfo()
     UpdateBackupInfo();
 }
 
-bool ProtectionStateModel::ManageFlag() const
+bool ProtectionStateModel::UserMayManageTasks() const
 {
     bool local = true;
     bool group = true;
@@ -330,7 +317,7 @@ void ProtectionStateModel::UpdateAppInfoIssues(const ProtectionStateInfo& info)
     UVO_TRACE(GetTracer(), uvo::trace_level::info)
         << "Read app info, appInfo.lastMyCompScanTime = " << appInfo.lastMyCompScanTime
         << " appInfo.isOASEnabled = " << (facts.fileProtectionEnabled ? 1 : 0);
-    const bool manage = ManageFlag();
+    const bool manage = UserMayManageTasks();
     const bool basesLoaded = facts.bases != Status::Bases::NotLoaded;
 
     // Databases and update.

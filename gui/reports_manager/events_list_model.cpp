@@ -677,7 +677,7 @@ void EventsListModel::changePeriod(int position, EventPeriod newPeriod)
             m_periodAnchor = NowTicks();
         }
         try {
-            m_periodAnchor = period::Step(static_cast<period::Type>(m_periodType), m_periodAnchor, position);
+            m_periodAnchor = period::Step(m_periodType, m_periodAnchor, position);
             UpdatePeriodRange();
         } catch (...) {
             // The list is reloaded with the bounds it has.
@@ -689,7 +689,7 @@ void EventsListModel::changePeriod(int position, EventPeriod newPeriod)
 
 void EventsListModel::UpdatePeriodRange()
 {
-    const period::Range range = period::Compute(static_cast<period::Type>(m_periodType), m_periodAnchor, NowTicks(),
+    const period::Range range = period::Compute(m_periodType, m_periodAnchor, NowTicks(),
                                                 m_oldestEventTime, GetFirstWeekDay());
     m_isRangeSet = range.isRangeSet;
     if (range.isRangeSet) {

@@ -4,6 +4,8 @@
 // daylight saving time left to the system), so a 23- or 25-hour day loses or repeats no
 // hour. Times are ticks: 100 ns since 1970-01-01 UTC.
 
+#include <gui/reports_manager/events_list_model.h>
+
 #include <uvo/system/datetime/posix/datetime.h>
 
 #include <QString>
@@ -15,7 +17,8 @@ namespace gui {
 
 namespace period {
 
-enum Type : int { Day = 0, Week = 1, Month = 2, Year = 3, All = 4, InvalidPeriod = 5 };
+// The journal's own enumeration of periods, the one QML reads.
+using Type = EventsListModel::EventPeriod;
 
 using uvo::datetime::kTicksPerSecond;
 // "Unset" on the journal's time scale: the framework's lowest UTC time (-1), since 1970.

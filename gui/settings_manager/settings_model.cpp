@@ -3,6 +3,7 @@
 #include <gui/common/app_settings.h>
 #include <gui/common/entry_guard.h>
 #include <gui/common/event_fields.h>
+#include <gui/common/model_mutex.h>
 #include <gui/common/policy_queries.h>
 #include <gui/common/remote_locator.h>
 #include <gui/common/role_names.h>
@@ -21,7 +22,6 @@
 #include <uvo/trace.h>
 
 #include <QMutexLocker>
-#include <QtQml>
 
 #include <algorithm>
 #include <fstream>
@@ -55,8 +55,6 @@ constexpr char kDataSignature[] = "virtual QVariant qmx::gui::SettingsModel::dat
 using qmx::types::EventName;
 namespace report_sources = qmx::types::report_sources;
 
-constexpr std::uint32_t kHandledEvents[] = {EventName::TaskStateChanged, EventName::ApplicationSettingsChanged,
-                                            EventName::BasesApplied, EventName::IllegalUpdate};
 
 constexpr std::uint32_t kContainerEnvironment = 10;
 
@@ -92,7 +90,7 @@ void TranslateDescriptions()
 // The protection tasks, shared by every model and kept after one goes; only membership is
 // tested.
 struct ProtectionTasks {
-    std::mutex mutex;
+    ModelMutex mutex;
     uvo::types::vector_t<qmx::core::TaskId> ids;
 };
 ProtectionTasks& SharedProtectionTasks()
@@ -128,9 +126,15 @@ const std::map<int, Getter>& Getters()
 
 } // namespace
 
-void SettingsModel::RegisterQmlType()
+const EventHandlers<SettingsModel>& SettingsModel::Handlers()
 {
-    qmlRegisterType<SettingsModel>("zq.qt.application.settings", 1, 0, "SettingsModel");
+    static const EventHandlers<SettingsModel> handlers{
+        {EventName::TaskStateChanged, &SettingsModel::OnTaskStateChanged},
+        {EventName::ApplicationSettingsChanged, &SettingsModel::OnAppSettingsChanged},
+        {EventName::BasesApplied, &SettingsModel::OnOtherEvent},
+        {EventName::IllegalUpdate, &SettingsModel::OnOtherEvent},
+    };
+    return handlers;
 }
 
 SettingsModel::SettingsModel(QObject* parent) : SettingsModel(qmx::paths::kWunStatementPrefix, parent) {}
@@ -180,7 +184,7 @@ void SettingsModel::Subscribe()
         if (!m_events.Create(LocalLocator(), "Subscribe"))
             return;
         m_events.Subscribe(RemoteLocator(kSourceFile, kNoConnectionLine).get(), uvo::types::string16_t(u"SettingsModel"),
-                           qmx::MakeEventFilter(kHandledEvents), [this](const qmx::Event& event) { return OnEvent(event); });
+                           FilterOf(Handlers()), [this](const qmx::Event& event) { return OnEvent(event); });
     });
 }
 
@@ -259,7 +263,7 @@ void SettingsModel::UpdateSettingsList(qmx::core::TaskId taskId)
     ProtectionTasks& shared = SharedProtectionTasks();
     uvo::types::vector_t<qmx::core::TaskId> protectionTasks;
     {
-        std::lock_guard<std::mutex> sharedLock(shared.mutex);
+        ModelLock sharedLock(shared.mutex);
         protectionTasks = shared.ids;
     }
     const auto fetchProtectionTasks = [&] {
@@ -271,7 +275,7 @@ void SettingsModel::UpdateSettingsList(qmx::core::TaskId taskId)
         for (auto id : ids)
             if (!Contains(protectionTasks, id))
                 protectionTasks.push_back(id);
-        std::lock_guard<std::mutex> sharedLock(shared.mutex);
+        ModelLock sharedLock(shared.mutex);
         for (auto id : protectionTasks)
             if (!Contains(shared.ids, id))
                 shared.ids.push_back(id);
@@ -432,19 +436,7 @@ result_t SettingsModel::OnEvent(const qmx::Event& event)
 {
     UVO_TRACE(m_events.Tracer(), uvo::trace_level::detail) << kOnEventSignature << " " << event.type;
     try {
-        switch (event.type) {
-        case EventName::TaskStateChanged:
-            return OnTaskStateChanged(event);
-        case EventName::ApplicationSettingsChanged:
-            return OnAppSettingsChanged(event);
-        case EventName::BasesApplied:
-        case EventName::IllegalUpdate:
-            return OnOtherEvent(event);
-        default:
-            UVO_TRACE(m_events.Tracer(), uvo::trace_level::error)
-                << kOnEventSignature << ": no handler for event type " << event.type;
-            return 1;
-        }
+        return DispatchEvent(*this, Handlers(), event);
     } catch (const std::exception& e) {
         UVO_TRACE(m_events.Tracer(), uvo::trace_level::error) << kOnEventSignature << ": " << e.what();
     } catch (...) {

@@ -13,7 +13,6 @@
 #include <uvo/trace.h>
 
 #include <QSysInfo>
-#include <QtQml>
 
 #include <atomic>
 
@@ -44,9 +43,6 @@ constexpr std::uint32_t kTraceLevelNone = qmx::types::TraceLevel::None;
 // thread and, through SetProductTraceInfo's results, only there too.
 std::atomic<std::uint32_t> g_selectedTraceLevel{SupportInfoModel::TraceLevelNotDetailed};
 
-// OnEvent's handlers.
-constexpr std::uint32_t kHandledEvents[] = {EventName::ApplicationSettingsChanged, EventName::BasesApplied};
-
 const QString& OsInfoText()
 {
     static const QString text = QSysInfo::prettyProductName() + " (" + QSysInfo::kernelVersion() + ")";
@@ -62,9 +58,13 @@ bool Failed(result_t result) noexcept
 
 } // namespace
 
-void SupportInfoModel::RegisterQmlType()
+const EventHandlers<SupportInfoModel>& SupportInfoModel::Handlers()
 {
-    qmlRegisterType<SupportInfoModel>("zq.qt.application.supportInfo", 1, 0, "SupportInfoModel");
+    static const EventHandlers<SupportInfoModel> handlers{
+        {EventName::ApplicationSettingsChanged, &SupportInfoModel::OnApplicationSettingsChanged},
+        {EventName::BasesApplied, &SupportInfoModel::OnAVBasesStateChanged},
+    };
+    return handlers;
 }
 
 SupportInfoModel::SupportInfoModel(QObject* parent) : QObject(parent)
@@ -77,7 +77,7 @@ SupportInfoModel::SupportInfoModel(QObject* parent) : QObject(parent)
             return;
         GuardEntry(m_events.Tracer(), "SupportInfoModel", [&] {
             m_events.Subscribe(RemoteLocator(kSourceFile, kNoConnectionLine).get(), uvo::types::string16_t(u"SupportInfoModel"),
-                               qmx::MakeEventFilter(kHandledEvents),
+                               FilterOf(Handlers()),
                                [this](const qmx::Event& event) { return OnEvent(event); });
         });
         SetOsInfo(OsInfoText());
@@ -215,16 +215,7 @@ result_t SupportInfoModel::OnEvent(const qmx::Event& event)
 {
     UVO_TRACE(m_events.Tracer(), uvo::trace_level::detail) << kOnEventSignature << " " << event.type;
     try {
-        switch (event.type) {
-        case EventName::ApplicationSettingsChanged:
-            return OnApplicationSettingsChanged(event);
-        case EventName::BasesApplied:
-            return OnAVBasesStateChanged(event);
-        default:
-            UVO_TRACE(m_events.Tracer(), uvo::trace_level::error)
-                << kOnEventSignature << ": no handler for event type " << event.type;
-            return 1;
-        }
+        return DispatchEvent(*this, Handlers(), event);
     } catch (const std::exception& e) {
         UVO_TRACE(m_events.Tracer(), uvo::trace_level::error) << kOnEventSignature << e.what();
     } catch (...) {

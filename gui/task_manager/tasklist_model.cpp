@@ -154,11 +154,8 @@ TaskListModel::TaskListModel(Clock clock, QObject* parent)
         m_taskListActions = std::make_shared<OnDemandTaskListActions>(m_serviceLocator);
         if (!m_events.Create(m_serviceLocator, "TaskListModel"))
             return;
-        std::vector<std::uint32_t> handled;
-        for (const auto& entry : Handlers())
-            handled.push_back(entry.first);
         const auto remoteSl = RemoteLocator(kSourceFile, kCommandLine);
-        m_events.Subscribe(remoteSl.get(), string16_t(u"TaskListModel"), qmx::MakeEventFilter(handled),
+        m_events.Subscribe(remoteSl.get(), string16_t(u"TaskListModel"), FilterOf(Handlers()),
                            [this](const qmx::Event& event) { return OnEvent(event); });
     });
     if (!m_taskListActions)
@@ -190,9 +187,9 @@ void TaskListModel::DeleteTemporaryStatistics()
     }
 }
 
-const std::map<std::uint32_t, TaskListModel::Handler>& TaskListModel::Handlers()
+const EventHandlers<TaskListModel>& TaskListModel::Handlers()
 {
-    static const std::map<std::uint32_t, Handler> handlers = {
+    static const EventHandlers<TaskListModel> handlers = {
         {EventName::TaskStateChanged, &TaskListModel::OnTaskStateChanged},
         {EventName::TaskCreated, &TaskListModel::OnTaskCreated},
         {EventName::TaskDeleted, &TaskListModel::OnTaskDeleted},
@@ -257,11 +254,11 @@ void TaskListModel::updateTaskListInfo()
         if (m_clock() - m_lastFullUpdateTime > kFullUpdateInterval) {
             SetTaskListInfo();
             m_lastFullUpdateTime = m_clock();
-            std::lock_guard<std::mutex> lock(m_lastChangeMutex);
+            ModelLock lock(m_lastChangeMutex);
             m_lastChangeTime = 0;
         }
         {
-            std::lock_guard<std::mutex> lock(m_lastChangeMutex);
+            ModelLock lock(m_lastChangeMutex);
             if (m_lastChangeTime == 0)
                 return;
             m_lastChangeTime = 0;
@@ -280,20 +277,20 @@ void TaskListModel::SetTaskListInfo()
     // The reload supersedes whatever the handlers queued before it; the add and delete
     // queues are emptied with no other lock held.
     {
-        std::lock_guard<std::mutex> lock(m_taskListToAddMutex);
+        ModelLock lock(m_taskListToAddMutex);
         m_taskListToAdd.clear();
     }
     {
-        std::lock_guard<std::mutex> lock(m_taskListToDeleteMutex);
+        ModelLock lock(m_taskListToDeleteMutex);
         m_taskListToDelete.clear();
     }
     {
-        std::lock_guard<std::mutex> lock(m_lastChangeMutex);
+        ModelLock lock(m_lastChangeMutex);
         m_lastChangeTime = 0;
     }
-    std::lock_guard<std::mutex> listLock(m_taskListMutex);
+    ModelLock listLock(m_taskListMutex);
     {
-        std::lock_guard<std::mutex> lock(m_tasksToChangeMutex);
+        ModelLock lock(m_tasksToChangeMutex);
         m_tasksToChange.clear();
     }
     const auto remoteSl = RemoteLocator(kSourceFile, kCommandLine);
@@ -342,7 +339,7 @@ result_t TaskListModel::OnEvent(const qmx::Event& event)
     try {
         UVO_TRACE(GetTracer(), kDetail) << kOnEventSignature
                                         << EventTypeName(event.type);
-        return (this->*Handlers().at(event.type))(event);
+        return DispatchEvent(*this, Handlers(), event);
     } catch (const std::exception& e) {
         UVO_TRACE(GetTracer(), kError) << kOnEventSignature << e.what();
     } catch (...) {
@@ -402,7 +399,7 @@ bool TaskListModel::FetchTaskInfo(qmx::core::TaskId id, qmx::gui::TaskInfo& info
 
 void TaskListModel::MarkChanged()
 {
-    std::lock_guard<std::mutex> lock(m_lastChangeMutex);
+    ModelLock lock(m_lastChangeMutex);
     m_lastChangeTime = m_clock();
 }
 
@@ -422,7 +419,7 @@ result_t TaskListModel::OnTaskCreated(const qmx::Event& event)
         return result;
     OneTaskInfo row = ToOneTaskInfo(taskInfo);
     {
-        std::lock_guard<std::mutex> lock(m_taskListToAddMutex);
+        ModelLock lock(m_taskListToAddMutex);
         m_taskListToAdd.append(std::move(row));
     }
     MarkChanged();
@@ -440,7 +437,7 @@ result_t TaskListModel::OnTaskDeleted(const qmx::Event& event)
     if (const result_t result = EventTaskId(event, id); UVO_FAILED(result))
         return result;
     {
-        std::lock_guard<std::mutex> lock(m_taskListToDeleteMutex);
+        ModelLock lock(m_taskListToDeleteMutex);
         m_taskListToDelete.append(id);
     }
     MarkChanged();
@@ -466,7 +463,7 @@ result_t TaskListModel::OnTaskStateChanged(const qmx::Event& event)
         return uvo::errors::eInvalidArgument;
     }
 
-    std::lock_guard<std::mutex> listLock(m_taskListMutex);
+    ModelLock listLock(m_taskListMutex);
     if (!IsTaskByType(event)) {
         UVO_TRACE(GetTracer(), kDetail) << "scanTasksMode = " << (m_scanTasksMode.load() ? 1 : 0);
         return uvo::sOk;
@@ -475,7 +472,7 @@ result_t TaskListModel::OnTaskStateChanged(const qmx::Event& event)
     if (!FetchTaskInfo(idToChange, taskInfo, result))
         return result;
     {
-        std::lock_guard<std::mutex> lock(m_tasksToChangeMutex);
+        ModelLock lock(m_tasksToChangeMutex);
         OneTaskInfo row = ToOneTaskInfo(taskInfo);
         if (state == TaskState::Stopped) {
             row.showFullInfo = true;
@@ -508,7 +505,7 @@ result_t TaskListModel::OnTaskProgressChanged(const qmx::Event& event)
     if (const result_t result = EventTaskId(event, idToChange); UVO_FAILED(result))
         return result;
 
-    std::lock_guard<std::mutex> listLock(m_taskListMutex);
+    ModelLock listLock(m_taskListMutex);
     const int row = FindRow(idToChange);
     const int count = m_taskList.size();
     UVO_TRACE_UNLESS_AT(kSourceFile, kRowLine, GetTracer(), row >= 0 && row < count) << "Cannot find task " << idToChange;
@@ -547,7 +544,7 @@ result_t TaskListModel::OnTaskProgressChanged(const qmx::Event& event)
 
 void TaskListModel::ApplyProgress(qmx::core::TaskId id, const OneTaskInfo& newRow)
 {
-    std::lock_guard<std::mutex> lock(m_taskListMutex);
+    ModelLock lock(m_taskListMutex);
     const int row = FindRow(id);
     if (row < 0)
         return;
@@ -560,14 +557,14 @@ int TaskListModel::PendingChangeCount() const
 {
     int count = 0;
     {
-        std::lock_guard<std::mutex> lock(m_taskListToAddMutex);
+        ModelLock lock(m_taskListToAddMutex);
         count += m_taskListToAdd.size();
     }
     {
-        std::lock_guard<std::mutex> lock(m_taskListToDeleteMutex);
+        ModelLock lock(m_taskListToDeleteMutex);
         count += m_taskListToDelete.size();
     }
-    std::lock_guard<std::mutex> lock(m_tasksToChangeMutex);
+    ModelLock lock(m_tasksToChangeMutex);
     for (const auto& entry : m_tasksToChange)
         count += static_cast<int>(entry.second.size());
     return count;
@@ -586,13 +583,13 @@ void TaskListModel::AddToTaskList()
     UVO_TRACE(GetTracer(), kDetail) << kAddSignature;
     QList<OneTaskInfo> taken;
     {
-        std::lock_guard<std::mutex> lock(m_taskListToAddMutex);
+        ModelLock lock(m_taskListToAddMutex);
         taken.swap(m_taskListToAdd);
     }
     if (taken.isEmpty())
         return;
     UVO_TRACE(GetTracer(), kVerbose) << "taskListToAdd.size = " << taken.size();
-    std::lock_guard<std::mutex> listLock(m_taskListMutex);
+    ModelLock listLock(m_taskListMutex);
     for (const OneTaskInfo& row : taken) {
         // A task listed already (a reload saw it first) keeps one row.
         if (const int existing = FindRow(row.taskId); existing >= 0) {
@@ -621,7 +618,7 @@ void TaskListModel::ChangeExistingTaskInfo()
     UVO_TRACE(GetTracer(), kDetail) << kChangeSignature;
     std::vector<std::pair<qmx::core::TaskId, OneTaskInfo>> taken;
     {
-        std::lock_guard<std::mutex> lock(m_tasksToChangeMutex);
+        ModelLock lock(m_tasksToChangeMutex);
         if (m_tasksToChange.empty())
             return;
         for (auto it = m_tasksToChange.begin(); it != m_tasksToChange.end();) {
@@ -634,7 +631,7 @@ void TaskListModel::ChangeExistingTaskInfo()
         if (!m_tasksToChange.empty())
             MarkChanged();
     }
-    std::lock_guard<std::mutex> listLock(m_taskListMutex);
+    ModelLock listLock(m_taskListMutex);
     for (auto& [id, newRow] : taken) {
         const int row = FindRow(id);
         if (row < 0) {
@@ -652,13 +649,13 @@ void TaskListModel::DeleteFromTaskList()
     UVO_TRACE(GetTracer(), kDetail) << kDeleteSignature;
     QList<qmx::core::TaskId> taken;
     {
-        std::lock_guard<std::mutex> lock(m_taskListToDeleteMutex);
+        ModelLock lock(m_taskListToDeleteMutex);
         taken.swap(m_taskListToDelete);
     }
     if (taken.isEmpty())
         return;
     UVO_TRACE(GetTracer(), kVerbose) << "taskListToDelete.size = " << taken.size();
-    std::lock_guard<std::mutex> listLock(m_taskListMutex);
+    ModelLock listLock(m_taskListMutex);
     for (const qmx::core::TaskId id : taken) {
         UVO_TRACE(GetTracer(), kDetail) << "Trying to process task " << id;
         const int row = FindRow(id);
@@ -724,7 +721,7 @@ void TaskListModel::deleteTask(qulonglong id)
 {
     UVO_TRACE(GetTracer(), kInfo) << "deleteTask " << id;
     try {
-        std::lock_guard<std::mutex> listLock(m_taskListMutex);
+        ModelLock listLock(m_taskListMutex);
         const int row = FindRow(id);
         if (row < 0)
             return;

@@ -74,6 +74,13 @@ found=$(grep -rnE --include='*.cpp' --include='*.h' 'format_check_error_header\s
 found=$(matches '"abtnvfr"|"\\\\[abtnvfr]"' gui/common/text_escape.cpp)
 [ -z "$found" ] || fail 'a private control-character escape (use gui/common/text_escape.h)' "$found"
 
+# One shape for the models: QML types are registered by their folder's Register...QmlTypes,
+# handler tables are the kit's, and a filter is its handler table's.
+found=$(grep -rnE --include='*.cpp' 'qmlRegister\w*Type' gui | grep -vE '^gui/([a-z_]+/)?qml_types\.cpp:|^gui/common/user_role\.cpp:' || true)
+[ -z "$found" ] || fail 'a QML type registered outside its folder'"'"'s Register...QmlTypes' "$found"
+found=$(matches 'enum class Handler\b|std::map<std::uint32_t, Handler>|kHandledEvents|switch \(event\.type\)' gui/common/model_events.h)
+[ -z "$found" ] || fail 'a dispatch of its own (EventHandlers, DispatchEvent, FilterOf in gui/common/model_events.h)' "$found"
+
 # The kit stands on its own: it reaches into no subsystem folder.
 found=$(grep -rnE '#include <gui/' gui/common | grep -vE '#include <gui/(common/|vrek_gui\.h>)' || true)
 [ -z "$found" ] || fail 'the kit includes a subsystem header' "$found"

@@ -2,6 +2,7 @@
 // set-if-changed, the typed readers of an event's fields and the control-character escape.
 
 #include <gui/common/event_fields.h>
+#include <gui/common/model_events.h>
 #include <gui/common/remote_locator.h>
 #include <gui/common/set_if_changed.h>
 #include <gui/common/text_escape.h>
@@ -21,6 +22,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -191,6 +193,34 @@ TEST(EventFields, ReadTakesTheFirstFieldOfTheNameAndRefusesMissingOrEmptyOnes)
     EXPECT_EQ(Text(text), "kept");
     EXPECT_TRUE(fields::Read(event, AdditionalName::TaskType, text, &fields::AsText16));
     EXPECT_EQ(Text(text), "ODS");
+}
+
+// --- handler tables ---------------------------------------------------------------------
+
+// A model with a handler table of the kit's shape.
+struct Handled {
+    result_t OnProgress(const qmx::Event& event) { return seen.push_back(event.type), 0; }
+    result_t OnState(const qmx::Event& event) { return seen.push_back(event.type), 1; }
+    std::vector<std::uint32_t> seen;
+};
+
+TEST(HandlerTables, TheFilterIsTheTablesTypesAndDispatchFindsTheirHandlers)
+{
+    const qmx::gui::EventHandlers<Handled> handlers{
+        {47, &Handled::OnProgress}, {1, &Handled::OnState}, {42, &Handled::OnProgress}};
+    EXPECT_EQ(qmx::gui::HandledEventTypes(handlers), (std::vector<std::uint32_t>{1, 42, 47}));
+    const qmx::EventFilter filter = qmx::gui::FilterOf(handlers);
+    EXPECT_EQ(std::vector<std::uint32_t>(filter.eventTypes.begin(), filter.eventTypes.end()),
+              (std::vector<std::uint32_t>{1, 42, 47}));
+    EXPECT_EQ(std::vector<std::uint32_t>(filter.defaultEventTypes.begin(), filter.defaultEventTypes.end()),
+              (std::vector<std::uint32_t>{14, 66, 38, 115, 159, 160}));
+
+    Handled model;
+    EXPECT_EQ(qmx::gui::DispatchEvent(model, handlers, zolm_test::MakeEvent(42)), 0);
+    EXPECT_EQ(qmx::gui::DispatchEvent(model, handlers, zolm_test::MakeEvent(1)), 1);
+    // A type the table lacks fails as the Parts' tables do.
+    EXPECT_THROW(qmx::gui::DispatchEvent(model, handlers, zolm_test::MakeEvent(5)), std::out_of_range);
+    EXPECT_EQ(model.seen, (std::vector<std::uint32_t>{42, 1}));
 }
 
 // --- the control-character escape -------------------------------------------------------
