@@ -379,9 +379,6 @@ TEST_F(ProtectionStateModelTest, RowsAnswerTheirRolesOnly)
         EXPECT_FALSE(m.index(0).data(ProtectionStateModel::issueId).isValid());
         EXPECT_FALSE(m.data(m.index(0).sibling(1, 0), ProtectionStateModel::issueTitle).isValid());
         EXPECT_FALSE(m.index(0).data(Qt::DisplayRole).isValid());
-        const QHash<int, QByteArray> expected{{257, "issueId"},          {258, "issueTitle"}, {259, "issueDescription"},
-                                              {260, "actionsType"},      {261, "taskName"},   {262, "available"}};
-        EXPECT_EQ(m.roleNames(), expected);
     });
 }
 

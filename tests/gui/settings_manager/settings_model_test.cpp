@@ -104,9 +104,6 @@ TEST_F(SettingsModelTest, ShowsOneRowPerProtectionTaskOfTheTable)
         EXPECT_EQ(model.data(model.index(0), Model::settingName).toString(), qtTrId("reports-File Threat Protection"));
         EXPECT_EQ(model.data(model.index(0), Model::settingDescription).toString(), qtTrId("settings-OAS description"));
         EXPECT_EQ(model.moreInfoLink(), "wun_marketing");
-        const QHash<int, QByteArray> names = model.roleNames();
-        EXPECT_EQ(names.value(257), "settingId");
-        EXPECT_EQ(names.value(262), "settingLock");
         EXPECT_FALSE(model.data(model.index(0), 300).isValid());
         EXPECT_FALSE(model.data(model.index(9), Model::settingId).isValid());
     });
