@@ -11,35 +11,36 @@
 #include <cstddef>
 #include <cstdlib>
 #include <new>
-#include <type_traits>
 
 namespace zolm_test {
 
 // Allocations that succeed on this thread before the one that fails; negative: none fails.
 inline thread_local long t_allocationsLeft = -1;
+// Whether the armed failure was reached.
+inline thread_local bool t_allocationFailed = false;
 
-inline void FailAllocationAfter(long allocations) noexcept { t_allocationsLeft = allocations; }
+inline void FailAllocationAfter(long allocations) noexcept
+{
+    t_allocationsLeft = allocations;
+    t_allocationFailed = false;
+}
 inline void AllowAllocations() noexcept { t_allocationsLeft = -1; }
+inline bool AllocationFailed() noexcept { return t_allocationFailed; }
 
-// Runs `step` with its n-th allocation failing, for n = 0, 1, ..., until it runs through:
-// until it neither throws std::bad_alloc nor, when it answers a bool, answers false. After
-// each failure `failed` checks what was left behind. Answers the number of failures.
+// Runs `step` with its n-th allocation failing, for n = 0, 1, ..., until it makes fewer
+// than n + 1 allocations; a std::bad_alloc out of it is caught here. After each failure
+// `failed` checks what was left behind. Answers the number of failures.
 template <class Step, class Failed>
 long FailEachAllocationOf(Step step, Failed failed)
 {
     for (long n = 0;; ++n) {
         FailAllocationAfter(n);
-        bool ranThrough = true;
         try {
-            if constexpr (std::is_same_v<decltype(step()), bool>)
-                ranThrough = step();
-            else
-                step();
+            step();
         } catch (const std::bad_alloc&) {
-            ranThrough = false;
         }
         AllowAllocations();
-        if (ranThrough)
+        if (!AllocationFailed())
             return n;
         failed();
     }
@@ -51,6 +52,7 @@ void* operator new(std::size_t size)
 {
     if (zolm_test::t_allocationsLeft == 0) {
         zolm_test::t_allocationsLeft = -1;
+        zolm_test::t_allocationFailed = true;
         throw std::bad_alloc();
     }
     if (zolm_test::t_allocationsLeft > 0)

@@ -140,7 +140,7 @@ TYPED_TEST(LruCacheTest, FailedPutLeavesTheCacheAndTheValueAsTheyWere)
     typename TestFixture::Value value = this->V(4);
     const typename TestFixture::Value original = this->V(4);
     const long failures = zolm_test::FailEachAllocationOf(
-        [&] { return cache.Put(key, std::move(value)) != nullptr; },
+        [&] { cache.Put(key, std::move(value)); },
         [&] {
             EXPECT_EQ(value, original);
             EXPECT_EQ(this->Stored(cache, {1, 2, 3, 4}), (std::vector<int>{1, 2, 3}));
