@@ -37,15 +37,7 @@ std::function<std::unique_ptr<QAbstractItemModel>()> Make()
 
 TEST(ModelRoles, EveryListModelNamesExactlyItsRoles)
 {
-    using qmx::gui::BackupModel;
-    using qmx::gui::ComponentsInfoModel;
-    using qmx::gui::EventModel;
-    using qmx::gui::EventsListModel;
-    using qmx::gui::PopupEventsModel;
-    using qmx::gui::ProtectionStateModel;
-    using qmx::gui::SettingsModel;
-    using qmx::gui::StatisticsProviderModel;
-    using qmx::gui::TaskListModel;
+    using namespace qmx::gui;
     struct Case {
         const char* model;
         std::function<std::unique_ptr<QAbstractItemModel>()> make;
