@@ -7,10 +7,11 @@
 // from the front batch's first element to the back batch's last. A row is found by binary
 // search over the starts (an empty batch holds no row and is stepped over).
 //
-// Costs, with b batches: a batch at the back O(1); a batch at the front, and an element put
-// before the front batch's first, O(b) starts moved (and the front batch's elements for the
-// latter); a row lookup O(log b). Each change either completes or, when an allocation or a
-// copy fails, leaves rows and starts as they were (element moves must not throw).
+// Costs, with b batches: a batch at the back O(1) amortised; a batch at the front, and an
+// element put before the front batch's first, O(b) starts moved (and the front batch's
+// elements for the latter); a row lookup O(log b). Each change either completes or, when an
+// allocation or a copy fails, leaves rows and starts as they were (element moves must not
+// throw).
 //
 //   BatchedRows<std::vector<Event>> rows;
 //   rows.PushBack(std::move(page));    // the next page at the bottom
@@ -47,8 +48,12 @@ protected:
         return {batch, row - m_starts[batch]};
     }
 
-    // Room for one more start, so that the Commit* steps cannot fail.
-    void ReserveOneMore() { m_starts.reserve(m_starts.size() + 1); }
+    // Room for one more start, so that the Commit* steps cannot fail; grown by doubling.
+    void ReserveOneMore()
+    {
+        if (m_starts.size() == m_starts.capacity())
+            m_starts.reserve(2 * m_starts.size());
+    }
     void CommitBack(std::size_t rows) noexcept { m_starts.push_back(m_starts.back() + rows); }
     void CommitFront(std::size_t rows) noexcept
     {

@@ -18,6 +18,8 @@ namespace zolm_test {
 inline thread_local long t_allocationsLeft = -1;
 // Whether the armed failure was reached.
 inline thread_local bool t_allocationFailed = false;
+// Allocations asked for on this thread, failed ones included.
+inline thread_local unsigned long t_allocationCount = 0;
 
 inline void FailAllocationAfter(long allocations) noexcept
 {
@@ -26,6 +28,7 @@ inline void FailAllocationAfter(long allocations) noexcept
 }
 inline void AllowAllocations() noexcept { t_allocationsLeft = -1; }
 inline bool AllocationFailed() noexcept { return t_allocationFailed; }
+inline unsigned long AllocationCount() noexcept { return t_allocationCount; }
 
 // Runs `step` with its n-th allocation failing, for n = 0, 1, ..., until it makes fewer
 // than n + 1 allocations; a std::bad_alloc out of it is caught here. After each failure
@@ -50,6 +53,7 @@ long FailEachAllocationOf(Step step, Failed failed)
 
 void* operator new(std::size_t size)
 {
+    ++zolm_test::t_allocationCount;
     if (zolm_test::t_allocationsLeft == 0) {
         zolm_test::t_allocationsLeft = -1;
         zolm_test::t_allocationFailed = true;

@@ -145,6 +145,18 @@ TYPED_TEST(BatchedRowsTest, FailedAllocationLeavesEveryRowWhereItWas)
     }
 }
 
+// The row index grows by doubling: a thousand batches cost a few dozen allocations, not one
+// reallocation of the index each.
+TEST(BatchedRowsGrowth, BatchesAtTheBackReallocateTheIndexRarely)
+{
+    BatchedRows<std::vector<int>> rows;
+    const unsigned long before = zolm_test::AllocationCount();
+    for (int i = 0; i < 1000; ++i)
+        rows.PushBack({});
+    EXPECT_LT(zolm_test::AllocationCount() - before, 200u);
+    EXPECT_EQ(rows.BatchCount(), 1000u);
+}
+
 TEST(BatchedRowsOfThrowingCopies, FailedCopyLeavesEveryRowWhereItWas)
 {
     BatchedRows<std::vector<CopyThrows>> rows;
