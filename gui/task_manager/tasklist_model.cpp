@@ -177,13 +177,15 @@ void TaskListModel::DeleteTemporaryStatistics()
     UVO_TRACE(GetTracer(), kDetail) << "Delete all temporary tasks info";
     const auto remoteSl = RemoteLocator(kSourceFile, kCommandLine);
     uvo::types::vector_t<qmx::gui::TaskInfo> tasks;
-    UVO_THROW_IF_FAILED_AT(kSourceFile, kScanTaskListLine, m_taskListActions->GetScanTaskList(remoteSl.get(), tasks));
+    UVO_THROW_IF_FAILED_AT(kSourceFile, kScanTaskListLine, m_taskListActions->GetScanTaskList(remoteSl.get(), tasks))
+        << "Cannot get scan task list";
     for (const auto& task : tasks) {
         if (task.hasRemoteTask)
             continue;
         UVO_TRACE(GetTracer(), kDetail) << "Delete task " << task.taskName << " (" << task.taskId << ") due to "
                                         << "no remote task is left";
-        UVO_THROW_IF_FAILED_AT(kSourceFile, kScanTaskListLine, m_taskListActions->DeleteTask(remoteSl.get(), task));
+        UVO_THROW_IF_FAILED_AT(kSourceFile, kScanTaskListLine, m_taskListActions->DeleteTask(remoteSl.get(), task))
+            << "Cannot delete task statistics of task " << task.taskName << " (" << task.taskId << ")";
     }
 }
 
