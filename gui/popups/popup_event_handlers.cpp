@@ -72,14 +72,6 @@ constexpr char kAddDateSignature[] =
     "static void qmx::gui::PopupEventsModel::AddEventDateInfo(const qmx::Event&, qmx::gui::EventFieldsInfo&)";
 constexpr char kGetFieldTextContext[] = "result_t GetFieldText(const qmx::Event&, AdditionalName, QString&)";
 
-std::string NameOf(const char* enumeration, std::uint32_t value)
-{
-    try {
-        return qmx::types::ToString(enumeration, value);
-    } catch (...) {
-        return std::to_string(value);
-    }
-}
 
 PopupEventsModel::InfoFormat GetFieldFormat(std::uint32_t field)
 {
@@ -103,7 +95,8 @@ result_t GetFieldText(const qmx::Event& event, Name field, QString& text)
         if (UVO_FAILED(result)) {
             UVO_TRACE_CHECK_FAILED_AT(kInfo, kSourceFile, kFieldLine, GetTracer(), "event.GetAdditionalData(fieldName, data)",
                                       result)
-                << " failed to get " << NameOf("AdditionalName", field) << " from " << NameOf("EventName", event.type);
+                << " failed to get " << qmx::types::NameOrNumber(field) << " from "
+                << qmx::types::NameOrNumber(static_cast<EventName::Type>(event.type));
             return result;
         }
         GetLocalizedAdditionalValue(field, data, text);

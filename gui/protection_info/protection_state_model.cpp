@@ -204,7 +204,7 @@ result_t ProtectionStateModel::OnEvent(const qmx::Event& event)
 {
     try {
         UVO_TRACE(GetTracer(), uvo::trace_level::detail)
-            << kOnEventSignature << qmx::types::ToString("EventName", event.type);
+            << kOnEventSignature << qmx::types::NameOrNumber(static_cast<qmx::types::EventName::Type>(event.type));
         if (Handlers().count(event.type) == 0)
             throw uvo::InvalidArgumentException(kSourceFile, kOnEventLine,
                                                 uvo::types::string16_t(u"No handler for the event type"));
