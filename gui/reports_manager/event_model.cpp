@@ -77,7 +77,7 @@ QString SearchText(const QString& name, const QString& value, const QString& des
 
 QString Utf8(const uvo::types::string16_t& text)
 {
-    return QString::fromUtf8(uvo::text::ToUtf8<std::string>(text).c_str());
+    return qmx::tools::ToQString(uvo::text::ToUtf8<std::string>(text));
 }
 
 
@@ -121,7 +121,7 @@ void EventModel::FillDetails(const qmx::Event& event, DetailedEventInfo& info) c
         uvo::types::string16_t text;
         if (UVO_SUCCEEDED(event.GetAdditionalData(name, text)) && !text.empty()) {
             const std::string multibyte = uvo::text::Cast<std::string>(text.data(), text.size());
-            info.description = QString::fromUtf8(EscapeControls(multibyte).c_str());
+            info.description = qmx::tools::ToQString(EscapeControls(multibyte));
             break;
         }
     }
@@ -134,7 +134,7 @@ void EventModel::FillDetails(const qmx::Event& event, DetailedEventInfo& info) c
         uvo::types::string16_t user;
         event.GetAdditionalData(AdditionalName::AccessUser, user);
         info.value = TrOnce("reports-Initiator info")
-                         .arg(Utf8(user), QString::fromUtf8(::VariantToString(userId).c_str()));
+                         .arg(Utf8(user), qmx::tools::ToQString(::VariantToString(userId)));
     } else {
         GetLocalizedInitiator(event.initiator, info.value);
     }

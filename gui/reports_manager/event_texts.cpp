@@ -3,6 +3,7 @@
 #include <gui/common/event_fields.h>
 #include <gui/common/text_escape.h>
 #include <gui/common/tr_once.h>
+#include <gui/qml_helpers/text_tools.h>
 #include <gui/vrek_gui.h>
 
 #include <types/enum_registry.h>
@@ -602,7 +603,7 @@ void GenericText(AdditionalName::Type name, const uvo::types::variant_t& value, 
         text = QString(reinterpret_cast<const QChar*>(wide->data()), static_cast<int>(wide->size()));
         return;
     }
-    text = QString::fromUtf8(MultibyteToUtf8(AdditionalValueToText(FieldInternalName(name), value)).c_str());
+    text = qmx::tools::ToQString(MultibyteToUtf8(AdditionalValueToText(FieldInternalName(name), value)));
 }
 
 } // namespace
@@ -713,7 +714,7 @@ void GetLocalizedAdditionalValue(AdditionalName::Type name, const uvo::types::va
     case AdditionalName::UpdateSource:
     case AdditionalName::ModuleName:
     case AdditionalName::Path:
-        text = QString::fromUtf8(EscapeControls(AdditionalValueToText(FieldInternalName(name), value)).c_str());
+        text = qmx::tools::ToQString(EscapeControls(AdditionalValueToText(FieldInternalName(name), value)));
         return;
     case AdditionalName::ObjectProcessError:
         if (const auto* error = value.get_if<kind::String16>()) {

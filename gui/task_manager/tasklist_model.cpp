@@ -785,7 +785,7 @@ TaskListModel::OneTaskInfo TaskListModel::ToOneTaskInfo(const qmx::gui::TaskInfo
                     const QString format = qtTrId(n == 1 ? "taskName-Custom scan of one" : "taskName-Custom scan of many");
                     const std::string path = qmx::tools::MakeShortPath(
                         uvo::text::Cast<std::string>(settings->scanScope[0].path), kMaxShortPath);
-                    row.taskName = format.arg(QString::fromUtf8(path.c_str()));
+                    row.taskName = format.arg(qmx::tools::ToQString(path));
                 }
             } catch (...) {
                 row.taskName = qtTrId("taskName-Custom scan");

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include <functional>
 #include <string>
 
@@ -145,6 +147,31 @@ TEST_F(EventDetails, DetailRowsForEveryFieldWithSeverityAndId)
     EXPECT_EQ(info.rows[3].first.toStdString(), "reports-Current task state:");
     EXPECT_EQ(info.rows[3].second.toStdString(), "reports-Started");
     EXPECT_EQ(info.rows[4].second.toStdString(), "<CORRUPTED>");
+}
+
+// Texts with a zero inside are shown whole: the framework's strings and conversions keep
+// the zero, and so does every text the details are made of.
+TEST_F(EventDetails, TextsWithAZeroInsideAreShownWhole)
+{
+    const auto q = [](std::u16string_view text) { return QString(reinterpret_cast<const QChar*>(text.data()), int(text.size())); };
+    using namespace std::string_view_literals;
+    DetailedEventInfo info;
+    m_model.FillDetails(With(6,
+                             [](qmx::Event& e) {
+                                 AddField(e, AdditionalName::DetectName, variant_t(string16_t(u"Ctl\0Nul", 7)));
+                                 AddField(e, AdditionalName::FileName, variant_t(string16_t(u"/tmp/a\0b.txt", 12)));
+                                 e.initiator = 1;
+                                 AddField(e, AdditionalName::AccessUser, variant_t(string16_t(u"b\0ob", 4)));
+                                 AddField(e, AdditionalName::AccessUserId, variant_t(std::uint32_t{1001}));
+                             }),
+                        info);
+    EXPECT_EQ(info.details, q(u"Ctl\0Nul (reports-local database)"sv));
+    EXPECT_EQ(info.description, q(u"/tmp/a\0b.txt"sv));
+    EXPECT_EQ(info.value, q(u"b\0ob (ID: 1001)"sv));
+    // The detail rows: id, date, severity, then the fields in order.
+    ASSERT_EQ(info.rows.size(), 7u);
+    EXPECT_EQ(info.rows[3].second, q(u"Ctl\0Nul"sv));
+    EXPECT_EQ(info.rows[4].second, q(u"/tmp/a\0b.txt"sv));
 }
 
 TEST_F(EventDetails, AnUnpairedSurrogateReachesTheCaller)

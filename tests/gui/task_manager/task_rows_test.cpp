@@ -10,6 +10,7 @@
 
 #include <app_session.h>
 #include <stand_in_service.h>
+#include <test_translator.h>
 
 #include <uvo/system/datetime/posix/datetime.h>
 
@@ -53,7 +54,7 @@ qmx::gui::TaskInfo CustomScan(std::vector<std::string> paths, bool nameByScope)
     info.isTemporary = true;
     qmx::OdsScanSettings settings;
     for (const auto& path : paths)
-        settings.scanScope.push_back({string16_t(std::u16string(path.begin(), path.end()).c_str()), true});
+        settings.scanScope.push_back({string16_t(std::u16string(path.begin(), path.end()).data(), path.size()), true});
     settings.nameByScope = nameByScope;
     info.settings = qmx::MakeDescribed(settings);
     return info;
@@ -154,6 +155,16 @@ const NamingCase kNamingCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TaskNames, ::testing::ValuesIn(kNamingCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A path with a zero inside names the custom scan whole, not cut at the zero.
+TEST_F(TaskRowsTest, ACustomScanOfAPathWithAZeroIsNamedWhole)
+{
+    TestTranslator translator{{"taskName-Custom scan of one", "Scan of %1"}};
+    WithModel(true, [&](TaskListModel& model) {
+        const Row row = model.ToOneTaskInfo(CustomScan({std::string("/srv/a\0b", 8)}, true));
+        EXPECT_EQ(row.taskName, QString::fromUtf8("Scan of /srv/a\0b", 16));
+    });
+}
 
 TEST_F(TaskRowsTest, ReportComponentAndScheduleFollowTheType)
 {
