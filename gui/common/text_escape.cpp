@@ -20,5 +20,34 @@ std::string EscapeControls(const std::string& text)
     return out;
 }
 
+namespace {
+
+bool Disguises(char16_t unit) noexcept
+{
+    return unit == 0x2028 || unit == 0x2029 || (unit >= 0x202A && unit <= 0x202E) || (unit >= 0x2066 && unit <= 0x2069);
+}
+
+} // namespace
+
+QString EscapeForDisplay(const std::string& text)
+{
+    const std::string escaped = EscapeControls(text);
+    const QString decoded = QString::fromUtf8(escaped.data(), static_cast<int>(escaped.size()));
+    QString shown;
+    shown.reserve(decoded.size());
+    static constexpr char kHexDigits[] = "0123456789ABCDEF";
+    for (const QChar unit : decoded) {
+        const char16_t code = unit.unicode();
+        if (!Disguises(code)) {
+            shown += unit;
+            continue;
+        }
+        shown += QLatin1String("\\u");
+        for (int shift = 12; shift >= 0; shift -= 4)
+            shown += QLatin1Char(kHexDigits[(code >> shift) & 0xF]);
+    }
+    return shown;
+}
+
 } // namespace gui
 } // namespace qmx

@@ -121,7 +121,7 @@ void EventModel::FillDetails(const qmx::Event& event, DetailedEventInfo& info) c
         uvo::types::string16_t text;
         if (UVO_SUCCEEDED(event.GetAdditionalData(name, text)) && !text.empty()) {
             const std::string multibyte = uvo::text::Cast<std::string>(text.data(), text.size());
-            info.description = qmx::tools::ToQString(EscapeControls(multibyte));
+            info.description = EscapeForDisplay(multibyte);
             break;
         }
     }

@@ -714,7 +714,7 @@ void GetLocalizedAdditionalValue(AdditionalName::Type name, const uvo::types::va
     case AdditionalName::UpdateSource:
     case AdditionalName::ModuleName:
     case AdditionalName::Path:
-        text = qmx::tools::ToQString(EscapeControls(AdditionalValueToText(FieldInternalName(name), value)));
+        text = EscapeForDisplay(AdditionalValueToText(FieldInternalName(name), value));
         return;
     case AdditionalName::ObjectProcessError:
         if (const auto* error = value.get_if<kind::String16>()) {

@@ -24,6 +24,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -239,6 +240,33 @@ TEST(EscapeControls, EscapesBytesSevenToThirteenOnly)
     };
     for (const auto& c : cases)
         EXPECT_EQ(qmx::gui::EscapeControls(c.given), c.shown);
+}
+
+// What a page shows of an outside name: nothing in it breaks its line or reorders it.
+TEST(EscapeForDisplay, ShowsLineBreakingAndReorderingCharactersByTheirNumbers)
+{
+    const auto utf8 = [](std::u16string_view text) {
+        const QString q(reinterpret_cast<const QChar*>(text.data()), static_cast<int>(text.size()));
+        return q.toStdString();
+    };
+    const struct {
+        std::u16string_view given;
+        const char* shown;
+    } cases[] = {
+        {u"invoice\u202Eexe.txt", "invoice\\u202Eexe.txt"},
+        {u"a\u2028b\u2029c", "a\\u2028b\\u2029c"},
+        {u"\u202A\u202B\u202C\u202D\u202E", "\\u202A\\u202B\\u202C\\u202D\\u202E"},
+        {u"\u2066\u2067\u2068\u2069", "\\u2066\\u2067\\u2068\\u2069"},
+        // Their neighbours stay as they are.
+        {u"\u2027\u202F\u2065\u206A", "\u2027\u202F\u2065\u206A"},
+        {u"tab\there", "tab\\there"},
+        {u"caf\u00e9 \u042f", "caf\u00e9 \u042f"},
+    };
+    for (const auto& c : cases) {
+        const QString shown = qmx::gui::EscapeForDisplay(utf8(c.given));
+        EXPECT_EQ(shown, QString::fromUtf8(c.shown)) << shown.toStdString();
+    }
+    EXPECT_EQ(qmx::gui::EscapeForDisplay(std::string("a\0\xE2\x80\xAE", 5)), QString::fromUtf8("a\0\\u202E", 8));
 }
 
 } // namespace

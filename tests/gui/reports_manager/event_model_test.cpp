@@ -174,6 +174,23 @@ TEST_F(EventDetails, TextsWithAZeroInsideAreShownWhole)
     EXPECT_EQ(info.rows[4].second, q(u"/tmp/a\0b.txt"sv));
 }
 
+// A file name cannot disguise itself: in the description and its detail row the characters
+// that break a line or reorder the name show by their numbers.
+TEST_F(EventDetails, FileNamesShowTheirReorderingCharactersByNumber)
+{
+    DetailedEventInfo info;
+    m_model.FillDetails(With(6,
+                             [](qmx::Event& e) {
+                                 AddField(e, AdditionalName::FileName, variant_t(string16_t(u"/tmp/invoice\u202Eexe.txt")));
+                                 AddField(e, AdditionalName::ModuleName, variant_t(string16_t(u"line\u2028break")));
+                             }),
+                        info);
+    EXPECT_EQ(info.description, QString::fromUtf8("/tmp/invoice\\u202Eexe.txt"));
+    ASSERT_EQ(info.rows.size(), 5u);
+    EXPECT_EQ(info.rows[3].second, QString::fromUtf8("/tmp/invoice\\u202Eexe.txt"));
+    EXPECT_EQ(info.rows[4].second, QString::fromUtf8("line\\u2028break"));
+}
+
 TEST_F(EventDetails, AnUnpairedSurrogateReachesTheCaller)
 {
     DetailedEventInfo info;
