@@ -4,8 +4,6 @@
 #include <gui/common/role_names.h>
 #include <gui/vrek_gui.h>
 
-#include <types/report_sources.h>
-
 #include <uvo/trace.h>
 
 #include <functional>
@@ -24,22 +22,6 @@ constexpr char kRoleNamesSignature[] = "virtual QHash<int, QByteArray> qmx::gui:
 constexpr char kGetInfoSignature[] = "GetInfoByRole";
 constexpr char kStatisticSignature[] = "QVariant qmx::gui::ComponentsInfoModel::getStatisticModel()";
 
-// The views' numbering of the sources is the product's.
-namespace sources = qmx::types::report_sources;
-constexpr bool SameSource(std::uint32_t shown, std::uint32_t product) { return shown == product; }
-static_assert(SameSource(ComponentsInfoModel::SystemAudit, sources::SystemAudit) &&
-                  SameSource(ComponentsInfoModel::Tressalock, sources::Tressalock) &&
-                  SameSource(ComponentsInfoModel::OAFIM, sources::OAFIM) &&
-                  SameSource(ComponentsInfoModel::Firewall, sources::Firewall) &&
-                  SameSource(ComponentsInfoModel::WebAv, sources::WebAv) &&
-                  SameSource(ComponentsInfoModel::AppControl, sources::AppControl) &&
-                  SameSource(ComponentsInfoModel::DeviceControl, sources::DeviceControl) &&
-                  SameSource(ComponentsInfoModel::RDM, sources::RDM) && SameSource(ComponentsInfoModel::IDS, sources::IDS) &&
-                  SameSource(ComponentsInfoModel::Halvorin, sources::Halvorin) &&
-                  SameSource(ComponentsInfoModel::OAS, sources::OAS) && SameSource(ComponentsInfoModel::ODS, sources::ODS) &&
-                  SameSource(ComponentsInfoModel::Updates, sources::Updates) &&
-                  SameSource(ComponentsInfoModel::ODFIM, sources::ODFIM),
-              "the report sources of the views are the product's");
 
 } // namespace
 

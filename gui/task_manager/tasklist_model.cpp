@@ -55,17 +55,6 @@ constexpr int kScanTaskListLine = 602;
 using qmx::types::EventName;
 using qmx::types::TaskState;
 
-// The views read the task states by the model's own enumeration.
-constexpr bool SameState(std::uint32_t shown, std::uint32_t product) { return shown == product; }
-static_assert(SameState(TaskListModel::TaskStateStarting, TaskState::Starting) &&
-                  SameState(TaskListModel::TaskStateStarted, TaskState::Started) &&
-                  SameState(TaskListModel::TaskStatePausing, TaskState::Pausing) &&
-                  SameState(TaskListModel::TaskStateSuspended, TaskState::Suspended) &&
-                  SameState(TaskListModel::TaskStateResuming, TaskState::Resuming) &&
-                  SameState(TaskListModel::TaskStateStopping, TaskState::Stopping) &&
-                  SameState(TaskListModel::TaskStateStopped, TaskState::Stopped) &&
-                  SameState(TaskListModel::TaskStateUnknown, TaskState::Unknown),
-              "the task states of the views are the product's");
 constexpr std::time_t kFullUpdateInterval = 60;
 constexpr int kTimerInterval = 1000;
 constexpr std::size_t kMaxShortPath = 50;

@@ -44,15 +44,16 @@ class TaskListModel : public QAbstractListModel {
     Q_PROPERTY(bool isRollbackAvailable READ isRollbackAvailable NOTIFY isRollbackAvailableChanged)
 
 public:
+    // The product's task states (qmx::types::TaskState), by the names the views read.
     enum TaskStates {
-        TaskStateStarting = 0,
-        TaskStateStarted,
-        TaskStatePausing,
-        TaskStateSuspended,
-        TaskStateResuming,
-        TaskStateStopping,
-        TaskStateStopped,
-        TaskStateUnknown
+        TaskStateStarting = qmx::types::TaskState::Starting,
+        TaskStateStarted = qmx::types::TaskState::Started,
+        TaskStatePausing = qmx::types::TaskState::Pausing,
+        TaskStateSuspended = qmx::types::TaskState::Suspended,
+        TaskStateResuming = qmx::types::TaskState::Resuming,
+        TaskStateStopping = qmx::types::TaskState::Stopping,
+        TaskStateStopped = qmx::types::TaskState::Stopped,
+        TaskStateUnknown = qmx::types::TaskState::Unknown
     };
     Q_ENUM(TaskStates)
 

@@ -5,23 +5,10 @@
 #   kit_copies_test.sh SOURCE_DIR
 set -euo pipefail
 src=$1
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 cd "$src"
-status=0
-
-fail() {
-  echo "$1:"
-  sed 's/^/  /' <<<"$2"
-  status=1
-}
-
-# Lines of gui/ sources matching an extended regex, outside the files given.
-matches() {
-  local pattern=$1
-  shift
-  local exclude=()
-  for file in "$@"; do exclude+=(-e "^$file:"); done
-  grep -rnE --include='*.cpp' --include='*.h' "$pattern" gui | { [ ${#exclude[@]} -eq 0 ] && cat || grep -v "${exclude[@]}"; } || true
-}
+# shellcheck source=findings.sh
+source "$here/findings.sh"
 
 # The remote-locator lookup: the application object's throw and the kit's, nothing else.
 found=$(matches 'u"No connection to product"' gui/common/remote_locator.cpp gui/vrek_gui.cpp)

@@ -7,14 +7,10 @@
 #   vocabulary_test.sh SOURCE_DIR
 set -euo pipefail
 src=$1
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 cd "$src"
-status=0
-
-fail() {
-  echo "$1:"
-  sed 's/^/  /' <<<"$2"
-  status=1
-}
+# shellcheck source=findings.sh
+source "$here/findings.sh"
 
 # The enumerator names of a name list of types/enum_name_lists.h, as one alternation.
 names_of() {
