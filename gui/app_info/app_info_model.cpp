@@ -66,8 +66,6 @@ using Status = ProtectionStateInfoProvider;
 using qmx::types::TaskState;
 constexpr std::time_t kReloadInterval = 60;
 
-
-
 // uvo::LocalDateTime counts 100 ns from 1970; the service gives seconds since 1970 and
 // 100-ns ticks since 1601.
 uvo::LocalDateTime FromSeconds(std::int64_t seconds)
@@ -448,7 +446,9 @@ result_t AppInfoModel::OnTaskStateChanged(const qmx::Event& event)
 {
     try {
         std::uint64_t taskId = 0;
-        UVO_THROW_UNLESS_AT(kSourceFile, kTaskIdLine, event_fields::Read(event, qmx::types::AdditionalName::TaskId, taskId, &event_fields::AsUnsigned))
+        UVO_THROW_UNLESS_AT(kSourceFile, kTaskIdLine,
+                            event_fields::Read(event, qmx::types::AdditionalName::TaskId, taskId,
+                                               &event_fields::AsUnsigned))
             << "There is no TaskId field in task event!";
 
         const uvo::objptr_t<uvo::IServiceLocator> remoteSl = RemoteLocator(kSourceFile, kNoConnectionLine);

@@ -22,7 +22,8 @@ constexpr char kGetPolicyTypeSignature[] = "qmx::QmxPolicy::PolicyType qmx::gui:
 // The policy query with a record of its own; the record is built and dropped each time.
 result_t QueryPolicy(qmx::QmxPolicy::PolicyType& policyType)
 {
-    const uvo::objptr_t<qmx::IPolicyManager> manager = RemoteInterface<qmx::IPolicyManager>(kSourceFile, kNoConnectionLine);
+    const uvo::objptr_t<qmx::IPolicyManager> manager =
+        RemoteInterface<qmx::IPolicyManager>(kSourceFile, kNoConnectionLine);
     qmx::QmxPolicy policy;
     const result_t result = manager->GetPolicy(policy);
     policyType = policy.policyType;

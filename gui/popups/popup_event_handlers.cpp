@@ -76,11 +76,16 @@ constexpr char kGetFieldTextContext[] = "result_t GetFieldText(const qmx::Event&
 PopupEventsModel::InfoFormat GetFieldFormat(std::uint32_t field)
 {
     static const std::map<std::uint32_t, PopupEventsModel::InfoFormat> formats = {
-        {Field::FileName, PopupEventsModel::InfoFormatNone},      {Field::URL, PopupEventsModel::InfoFormatNone},
-        {Field::ContainerId, PopupEventsModel::InfoFormatNone},   {Field::Domain, PopupEventsModel::InfoFormatNone},
-        {Field::CertificateStatus, PopupEventsModel::InfoFormatNone}, {Field::ImageId, PopupEventsModel::InfoFormatNone},
-        {Field::DetectType, PopupEventsModel::InfoFormatBold},    {Field::HostName, PopupEventsModel::InfoFormatBold},
-        {Field::DetectName, PopupEventsModel::InfoFormatRed},     {Field::CryptorName, PopupEventsModel::InfoFormatRed},
+        {Field::FileName, PopupEventsModel::InfoFormatNone},
+        {Field::URL, PopupEventsModel::InfoFormatNone},
+        {Field::ContainerId, PopupEventsModel::InfoFormatNone},
+        {Field::Domain, PopupEventsModel::InfoFormatNone},
+        {Field::CertificateStatus, PopupEventsModel::InfoFormatNone},
+        {Field::ImageId, PopupEventsModel::InfoFormatNone},
+        {Field::DetectType, PopupEventsModel::InfoFormatBold},
+        {Field::HostName, PopupEventsModel::InfoFormatBold},
+        {Field::DetectName, PopupEventsModel::InfoFormatRed},
+        {Field::CryptorName, PopupEventsModel::InfoFormatRed},
         {Field::PhishingUrl, PopupEventsModel::InfoFormatRed},
     };
     const auto it = formats.find(field);
@@ -93,8 +98,8 @@ result_t GetFieldText(const qmx::Event& event, Name field, QString& text)
         variant_t data;
         const result_t result = event.GetAdditionalData(field, data);
         if (UVO_FAILED(result)) {
-            UVO_TRACE_CHECK_FAILED_AT(kInfo, kSourceFile, kFieldLine, GetTracer(), "event.GetAdditionalData(fieldName, data)",
-                                      result)
+            UVO_TRACE_CHECK_FAILED_AT(kInfo, kSourceFile, kFieldLine, GetTracer(),
+                                      "event.GetAdditionalData(fieldName, data)", result)
                 << " failed to get " << qmx::types::NameOrNumber(field) << " from "
                 << qmx::types::NameOrNumber(static_cast<EventName::Type>(event.type));
             return result;

@@ -95,7 +95,8 @@ result_t ProtectionStateInfoProvider::TraceAppInfo(uvo::IServiceLocator* remoteS
     // The traced expressions are the ones the callers' traces have always quoted.
     uvo::objptr_t<qmx::IAppInfoProvider> appInfoProvider;
     result_t result = 0;
-    UVO_TRACE_IF_FAILED_TO(result, site.source, site.providerLine, tracer, uvo::GetInterface(remoteSl, appInfoProvider.Ref()))
+    UVO_TRACE_IF_FAILED_TO(result, site.source, site.providerLine, tracer,
+                           uvo::GetInterface(remoteSl, appInfoProvider.Ref()))
         << "Cannot get AppInfoProvider";
     if (UVO_FAILED(result))
         return result;

@@ -133,7 +133,8 @@ void ProtectionStateModel::Construct()
     try {
         if (m_events.Create(m_localSl, kConstructorSignature)) {
             const result_t subscribed =
-                m_events.Subscribe(RemoteLocator(kSourceFile, kNoConnectionLine).get(), uvo::types::string16_t(u"ProtectionStateModel"), FilterOf(Handlers()),
+                m_events.Subscribe(RemoteLocator(kSourceFile, kNoConnectionLine).get(),
+                                   uvo::types::string16_t(u"ProtectionStateModel"), FilterOf(Handlers()),
                                    [this](const qmx::Event& event) { return OnEvent(event); });
             UVO_TRACE_IF_FAILED_AT(kSourceFile, kSubscribeLine, GetTracer(), subscribed)
                 << kConstructorSignature << " cannot subscribe to product events";
@@ -350,7 +351,8 @@ void ProtectionStateModel::UpdateAppInfoIssues(const ProtectionStateInfo& info)
                            TaskNameText(task_names::kUpdate), manage};
         if (running)
             issue.description = qmx::tools::GetLastRunTimeDescription(
-                TrOnce("taskSummary-Running, started one"), info.updateTaskInfo.startTime * uvo::datetime::kTicksPerSecond);
+                TrOnce("taskSummary-Running, started one"),
+                info.updateTaskInfo.startTime * uvo::datetime::kTicksPerSecond);
         InsertOrUpdateIssue(issue);
         RemoveIssue(running ? ActionStartUpdate : ActionStopUpdate);
     }
@@ -377,7 +379,8 @@ void ProtectionStateModel::UpdateAppInfoIssues(const ProtectionStateInfo& info)
     switch (facts.pending) {
     case Status::Pending::PatchReady:
         InsertOrUpdateIssue({TrOnce("protectionCenter-Patch is ready to install"),
-                             TrOnce("protectionCenter-Patch is ready to install description"), ActionNone, QString(), true});
+                             TrOnce("protectionCenter-Patch is ready to install description"), ActionNone, QString(),
+                             true});
         break;
     case Status::Pending::SystemRestart:
         InsertOrUpdateIssue({TrOnce("protectionCenter-Restart is required"),
@@ -385,8 +388,8 @@ void ProtectionStateModel::UpdateAppInfoIssues(const ProtectionStateInfo& info)
         break;
     case Status::Pending::ApplicationRestart:
         InsertOrUpdateIssue({TrOnce("protectionCenter-Application restart is required"),
-                             TrOnce("protectionCenter-Application restart is required description"), ActionNone, QString(),
-                             true});
+                             TrOnce("protectionCenter-Application restart is required description"), ActionNone,
+                             QString(), true});
         break;
     case Status::Pending::Nothing:
         RemoveIssue(ActionNone);
@@ -399,7 +402,8 @@ void ProtectionStateModel::UpdateBackupInfo()
     UVO_TRACE(GetTracer(), uvo::trace_level::info) << kUpdateBackupInfoSignature;
     if (m_provider->IsStorageAlmostFull(RemoteLocator(kSourceFile, kNoConnectionLine).get())) {
         InsertOrUpdateIssue({TrOnce("protectionCenter-Storage size limit almost reached"),
-                             TrOnce("protectionCenter-Storage size limit description"), ActionStorageLink, QString(), true});
+                             TrOnce("protectionCenter-Storage size limit description"), ActionStorageLink, QString(),
+                             true});
     } else {
         RemoveIssue(ActionStorageLink);
     }

@@ -59,8 +59,8 @@ result_t ProductSettingsActions::GetAppInfo(uvo::IServiceLocator* remoteSl, qmx:
     uvo::ITracer* tracer = GetTracer();
     UVO_TRACE(tracer, uvo::trace_level::detail) << kGetAppInfoSignature;
     try {
-        return ProtectionStateInfoProvider::TraceAppInfo(remoteSl, appInfo, {kSourceFile, kAppInfoProviderLine, kGetAppInfoLine},
-                                                         tracer);
+        return ProtectionStateInfoProvider::TraceAppInfo(remoteSl, appInfo,
+                                                         {kSourceFile, kAppInfoProviderLine, kGetAppInfoLine}, tracer);
     } catch (...) {
         UVO_TRACE(tracer, uvo::trace_level::error) << "cannot get app info";
     }

@@ -70,7 +70,8 @@ const std::vector<const Component*>& Components()
         for (const Component& source : report_sources::kSources)
             if (source.settingsDescriptionId)
                 list.push_back(&source);
-        std::sort(list.begin(), list.end(), [](const Component* a, const Component* b) { return a->taskId < b->taskId; });
+        std::sort(list.begin(), list.end(),
+                  [](const Component* a, const Component* b) { return a->taskId < b->taskId; });
         return list;
     }();
     return components;
@@ -183,8 +184,9 @@ void SettingsModel::Subscribe()
     GuardEntry("Subscribe", [&] {
         if (!m_events.Create(LocalLocator(), "Subscribe"))
             return;
-        m_events.Subscribe(RemoteLocator(kSourceFile, kNoConnectionLine).get(), uvo::types::string16_t(u"SettingsModel"),
-                           FilterOf(Handlers()), [this](const qmx::Event& event) { return OnEvent(event); });
+        m_events.Subscribe(RemoteLocator(kSourceFile, kNoConnectionLine).get(),
+                           uvo::types::string16_t(u"SettingsModel"), FilterOf(Handlers()),
+                           [this](const qmx::Event& event) { return OnEvent(event); });
     });
 }
 
@@ -269,7 +271,8 @@ void SettingsModel::UpdateSettingsList(qmx::core::TaskId taskId)
     const auto fetchProtectionTasks = [&] {
         uvo::types::vector_t<qmx::core::TaskId> ids = protectionTasks;
         UVO_THROW_IF_FAILED_AT(kSourceFile, kComponentListLine,
-                               m_actions ? m_actions->GetMonitoringTaskList(RemoteLocator(kSourceFile, kNoConnectionLine).get(), ids)
+                               m_actions ? m_actions->GetMonitoringTaskList(
+                                               RemoteLocator(kSourceFile, kNoConnectionLine).get(), ids)
                                          : uvo::errors::eUnexpected)
             << "Error while taking list of components";
         for (auto id : ids)
@@ -347,7 +350,8 @@ SettingsModel::SettingInfo SettingsModel::UpdateSettingInfo(qmx::core::TaskId ta
             }
             qmx::gui::TaskInfo info;
             const result_t result =
-                m_actions ? m_actions->GetTaskInfo(RemoteLocator(kSourceFile, kNoConnectionLine).get(), std::to_string(taskId), info)
+                m_actions ? m_actions->GetTaskInfo(RemoteLocator(kSourceFile, kNoConnectionLine).get(),
+                                                   std::to_string(taskId), info)
                           : uvo::errors::eUnexpected;
             if (UVO_SUCCEEDED(result)) {
                 switch (info.state) {
@@ -553,7 +557,8 @@ void SettingsModel::startTask(qulonglong id)
         UVO_TRACE(GetTracer(), uvo::trace_level::detail) << "startTask " << id;
         try {
             UVO_THROW_IF_FAILED_AT(kSourceFile, kTaskCommandLine,
-                                   m_actions ? m_actions->StartTask(RemoteLocator(kSourceFile, kNoConnectionLine).get(), std::to_string(id))
+                                   m_actions ? m_actions->StartTask(RemoteLocator(kSourceFile, kNoConnectionLine).get(),
+                                                                    std::to_string(id))
                                              : uvo::errors::eUnexpected);
         } catch (const std::exception& e) {
             UVO_TRACE(GetTracer(), uvo::trace_level::error) << "cannot start task: " << e.what();
@@ -567,7 +572,8 @@ void SettingsModel::stopTask(qulonglong id)
         UVO_TRACE(GetTracer(), uvo::trace_level::detail) << "stopTask " << id;
         try {
             UVO_THROW_IF_FAILED_AT(kSourceFile, kTaskCommandLine,
-                                   m_actions ? m_actions->StopTask(RemoteLocator(kSourceFile, kNoConnectionLine).get(), std::to_string(id))
+                                   m_actions ? m_actions->StopTask(RemoteLocator(kSourceFile, kNoConnectionLine).get(),
+                                                                   std::to_string(id))
                                              : uvo::errors::eUnexpected);
         } catch (const std::exception& e) {
             UVO_TRACE(GetTracer(), uvo::trace_level::error) << "cannot stop task: " << e.what();

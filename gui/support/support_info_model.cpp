@@ -76,8 +76,8 @@ SupportInfoModel::SupportInfoModel(QObject* parent) : QObject(parent)
         if (!m_events.Create(m_sl, "SupportInfoModel"))
             return;
         GuardEntry(m_events.Tracer(), "SupportInfoModel", [&] {
-            m_events.Subscribe(RemoteLocator(kSourceFile, kNoConnectionLine).get(), uvo::types::string16_t(u"SupportInfoModel"),
-                               FilterOf(Handlers()),
+            m_events.Subscribe(RemoteLocator(kSourceFile, kNoConnectionLine).get(),
+                               uvo::types::string16_t(u"SupportInfoModel"), FilterOf(Handlers()),
                                [this](const qmx::Event& event) { return OnEvent(event); });
         });
         SetOsInfo(OsInfoText());
@@ -171,7 +171,8 @@ void SupportInfoModel::SendTraceLevel(std::uint32_t level)
     } done{this};
     result_t result = 1;
     try {
-        result = m_actions->ChangeTraceLevel(RemoteLocator(kSourceFile, kNoConnectionLine).get(), static_cast<qmx::types::TraceLevel::Type>(level));
+        result = m_actions->ChangeTraceLevel(RemoteLocator(kSourceFile, kNoConnectionLine).get(),
+                                             static_cast<qmx::types::TraceLevel::Type>(level));
     } catch (...) {
         uvo::HandleCurrentException(m_events.Tracer(), "cannot change trace level: ");
     }
@@ -267,8 +268,14 @@ void SupportInfoModel::SetAvBasesDate(const QString& value)
 {
     SetIfChanged(*this, m_avBasesDate, value, &SupportInfoModel::avBasesDateChanged);
 }
-void SupportInfoModel::SetOsInfo(const QString& value) { SetIfChanged(*this, m_osInfo, value, &SupportInfoModel::osInfoChanged); }
-void SupportInfoModel::SetKbLink(const QString& value) { SetIfChanged(*this, m_kbLink, value, &SupportInfoModel::kbLinkChanged); }
+void SupportInfoModel::SetOsInfo(const QString& value)
+{
+    SetIfChanged(*this, m_osInfo, value, &SupportInfoModel::osInfoChanged);
+}
+void SupportInfoModel::SetKbLink(const QString& value)
+{
+    SetIfChanged(*this, m_kbLink, value, &SupportInfoModel::kbLinkChanged);
+}
 void SupportInfoModel::SetSupportLink(const QString& value)
 {
     SetIfChanged(*this, m_supportLink, value, &SupportInfoModel::supportLinkChanged);

@@ -136,7 +136,8 @@ qmx::core::TaskId ParseTaskId(const std::string& text)
 bool IsScanTaskType(const string16_t& taskType)
 {
     namespace types = qmx::types::task_types;
-    return InSet(taskType, {&types::kODS, &types::kMemoryScan, &types::kBootScan, &types::kContainerScan, &types::kODFIM});
+    return InSet(taskType,
+                 {&types::kODS, &types::kMemoryScan, &types::kBootScan, &types::kContainerScan, &types::kODFIM});
 }
 
 bool IsUpdateTaskType(const string16_t& taskType)

@@ -196,15 +196,16 @@ TEST_F(CheckTest, HandMadeCheckMessagesReadAsTheTracedChecks)
         << " failed to get " << Part();
     const int row = 9, count = 3;
     UVO_TRACE_UNLESS_AT("gui/models", 7, &tracer, row < count) << row << " invalid row";
-    UVO_TRACE_CONDITION_FAILED_AT(uvo::trace_level::error, "gui/models", 7, &tracer, "row < count") << row << " invalid row";
+    UVO_TRACE_CONDITION_FAILED_AT(uvo::trace_level::error, "gui/models", 7, &tracer, "row < count")
+        << row << " invalid row";
     const auto messages = tracer.Messages();
     ASSERT_EQ(messages.size(), 4u);
     EXPECT_EQ(messages[1].text, messages[0].text);
     EXPECT_EQ(messages[3].text, messages[2].text);
     EXPECT_EQ(messages[1].level, 300u);
 
-    UVO_TRACE_CHECK_FAILED_AT(uvo::trace_level::info, "gui/popups", 121, &tracer, "event.GetAdditionalData(fieldName, data)",
-                              found)
+    UVO_TRACE_CHECK_FAILED_AT(uvo::trace_level::info, "gui/popups", 121, &tracer,
+                              "event.GetAdditionalData(fieldName, data)", found)
         << " failed to get " << "TaskName";
     EXPECT_EQ(tracer.Messages().back().level, 700u);
     EXPECT_EQ(tracer.Messages().back().text,

@@ -26,7 +26,8 @@ std::vector<std::u16string> Texts(const std::vector<string16_t>& types)
 TEST(ReportSources, RollbackAsEachPageReadsIt)
 {
     const string16_t rollback(u"Rollback");
-    EXPECT_EQ(Texts(sources::JournalTaskTypes(sources::Updates)), (std::vector<std::u16string>{u"Update", u"Rollback"}));
+    EXPECT_EQ(Texts(sources::JournalTaskTypes(sources::Updates)),
+              (std::vector<std::u16string>{u"Update", u"Rollback"}));
     EXPECT_FALSE(sources::SourceOfTaskType(rollback));
     EXPECT_EQ(sources::TaskReportType(rollback), static_cast<std::uint32_t>(sources::ODS));
     EXPECT_EQ(sources::TaskReportType(string16_t(u"Update")), static_cast<std::uint32_t>(sources::Updates));

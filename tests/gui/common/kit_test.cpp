@@ -31,6 +31,7 @@
 namespace {
 
 namespace fields = qmx::gui::event_fields;
+namespace kinds = uvo::types::variant_kind;
 using qmx::types::AdditionalName;
 using uvo::types::string16_t;
 using uvo::types::variant_t;
@@ -140,9 +141,9 @@ std::vector<KindCase> KindCases()
         {"negative i32", variant_t(std::int32_t{-1}), false, true, true, false, false, false, 0xFFFFFFFFu},
         {"i64", variant_t(std::int64_t{5}), false, false, false, false, true, true, 5},
         {"negative i64", variant_t(std::int64_t{-5}), false, false, false, false, false, false, 0},
-        {"u16", variant_t::make<uvo::types::variant_kind::UInt16>(std::uint16_t{9}), false, false, false, false, true, true, 9},
-        {"i8", variant_t::make<uvo::types::variant_kind::Int8>(std::int8_t{3}), false, false, false, false, true, true, 3},
-        {"negative i16", variant_t::make<uvo::types::variant_kind::Int16>(std::int16_t{-3}), false, false, false, false, false,
+        {"u16", variant_t::make<kinds::UInt16>(std::uint16_t{9}), false, false, false, false, true, true, 9},
+        {"i8", variant_t::make<kinds::Int8>(std::int8_t{3}), false, false, false, false, true, true, 3},
+        {"negative i16", variant_t::make<kinds::Int16>(std::int16_t{-3}), false, false, false, false, false,
          false, 0},
         {"text", variant_t(string16_t(u"7")), false, false, false, false, false, false, 0},
         {"empty", variant_t(), false, false, false, false, false, false, 0},

@@ -148,23 +148,25 @@ TEST_F(ProtectionStateInfoTest, ReadingTheApplicationInformationQuotesTheCallers
         uvo_test::RecordingTracer tracer;
         qmx::AppInfo info;
         m_service.Core().FailNextCall("GetAppInfo", kServiceFailure);
-        EXPECT_EQ(ProtectionStateInfoProvider::TraceAppInfo(remoteSl, info, {"gui/settings_manager/product_settings_actions.cpp", 57, 62},
-                                                            &tracer),
-                  kServiceFailure);
-        EXPECT_EQ(ProtectionStateInfoProvider::TraceAppInfo(nullptr, info, {"gui/protection_info/protection_state_info", 27, 29},
-                                                            &tracer),
+        using Site = ProtectionStateInfoProvider::CheckSite;
+        const Site actions{"gui/settings_manager/product_settings_actions.cpp", 57, 62};
+        const Site provider{"gui/protection_info/protection_state_info", 27, 29};
+        EXPECT_EQ(ProtectionStateInfoProvider::TraceAppInfo(remoteSl, info, actions, &tracer), kServiceFailure);
+        EXPECT_EQ(ProtectionStateInfoProvider::TraceAppInfo(nullptr, info, provider, &tracer),
                   uvo::errors::eInvalidArgument);
         const auto messages = tracer.Messages();
         ASSERT_EQ(messages.size(), 2u);
         EXPECT_EQ(messages[0].level, 300u);
-        EXPECT_EQ(messages[0].text.rfind("gui/settings_manager/product_settings_actions.cpp:62(appInfoProvider->GetAppInfo(appInfo)),"
-                                         "(UVO_SUCCEEDED(_result)) failed: result = 0x8000006a",
+        EXPECT_EQ(messages[0].text.rfind("gui/settings_manager/product_settings_actions.cpp:62("
+                                         "appInfoProvider->GetAppInfo(appInfo)),(UVO_SUCCEEDED(_result)) failed: "
+                                         "result = 0x8000006a",
                                          0),
                   0u)
             << messages[0].text;
         EXPECT_TRUE(messages[0].text.find(")Cannot get application info") != std::string::npos) << messages[0].text;
-        EXPECT_EQ(messages[1].text, "gui/protection_info/protection_state_info:27(uvo::GetInterface(remoteSl, appInfoProvider.Ref())),"
-                                    "(UVO_SUCCEEDED(_result)) failed: result = 0x80000046 (Invalid argument)Cannot get AppInfoProvider");
+        EXPECT_EQ(messages[1].text, "gui/protection_info/protection_state_info:27("
+                                    "uvo::GetInterface(remoteSl, appInfoProvider.Ref())),(UVO_SUCCEEDED(_result)) "
+                                    "failed: result = 0x80000046 (Invalid argument)Cannot get AppInfoProvider");
     });
 }
 

@@ -366,7 +366,8 @@ TEST_F(ProtectionStateModelTest, BrokenEventsAreRefused)
         for (const auto& text : m_app.Tracer().Texts()) {
             traced = traced || text.find("there is no field TaskName") != std::string::npos;
             // The event type by its name, as the handler's entry trace gives it.
-            named = named || text == "result_t qmx::gui::ProtectionStateModel::OnEvent(const qmx::Event&)TaskStateChanged";
+            named = named ||
+                    text == "result_t qmx::gui::ProtectionStateModel::OnEvent(const qmx::Event&)TaskStateChanged";
         }
         EXPECT_TRUE(traced);
         EXPECT_TRUE(named);

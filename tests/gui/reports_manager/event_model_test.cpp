@@ -153,7 +153,9 @@ TEST_F(EventDetails, DetailRowsForEveryFieldWithSeverityAndId)
 // the zero, and so does every text the details are made of.
 TEST_F(EventDetails, TextsWithAZeroInsideAreShownWhole)
 {
-    const auto q = [](std::u16string_view text) { return QString(reinterpret_cast<const QChar*>(text.data()), int(text.size())); };
+    const auto q = [](std::u16string_view text) {
+        return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<int>(text.size()));
+    };
     using namespace std::string_view_literals;
     DetailedEventInfo info;
     m_model.FillDetails(With(6,
@@ -181,7 +183,8 @@ TEST_F(EventDetails, FileNamesShowTheirReorderingCharactersByNumber)
     DetailedEventInfo info;
     m_model.FillDetails(With(6,
                              [](qmx::Event& e) {
-                                 AddField(e, AdditionalName::FileName, variant_t(string16_t(u"/tmp/invoice\u202Eexe.txt")));
+                                 AddField(e, AdditionalName::FileName,
+                                          variant_t(string16_t(u"/tmp/invoice\u202Eexe.txt")));
                                  AddField(e, AdditionalName::ModuleName, variant_t(string16_t(u"line\u2028break")));
                              }),
                         info);

@@ -18,6 +18,9 @@
 namespace {
 
 using namespace qmx::gui::period;
+// The journal's periods by their short names.
+constexpr Type Day = Type::Day, Week = Type::Week, Month = Type::Month, Year = Type::Year, All = Type::All,
+               InvalidPeriod = Type::InvalidPeriod;
 
 [[maybe_unused]] ::testing::Environment* const g_environment =
     ::testing::AddGlobalTestEnvironment(new zolm_test::CoreAppEnvironment("report_periods_test"));
@@ -92,39 +95,39 @@ TEST_F(ReportPeriods, BoundsCaptionsAndArrowsFollowTheCalendar)
 {
     const std::int64_t past = Local(2020, 1, 1);
     const RangeCase cases[] = {
-        {"today", Type::Day, Local(2026, 3, 10, 12), Local(2026, 3, 10, 12), past, kMonday, Local(2026, 3, 10),
+        {"today", Day, Local(2026, 3, 10, 12), Local(2026, 3, 10, 12), past, kMonday, Local(2026, 3, 10),
          Local(2026, 3, 11), "reports-Today | 10.03.2026", false, true},
-        {"yesterday", Type::Day, Local(2026, 3, 9, 12), Local(2026, 3, 10, 12), past, kMonday, Local(2026, 3, 9),
+        {"yesterday", Day, Local(2026, 3, 9, 12), Local(2026, 3, 10, 12), past, kMonday, Local(2026, 3, 9),
          Local(2026, 3, 10), "reports-Yesterday | 09.03.2026", true, true},
-        {"two days back shows the weekday", Type::Day, Local(2026, 3, 8, 9), Local(2026, 3, 10, 0, 5), past, kMonday,
+        {"two days back shows the weekday", Day, Local(2026, 3, 8, 9), Local(2026, 3, 10, 0, 5), past, kMonday,
          Local(2026, 3, 8), Local(2026, 3, 9), "reports-Sunday | 08.03.2026", true, true},
         // The 23-hour day: half an hour after it ended is the next day already.
-        {"the day summer time starts is 23 hours", Type::Day, Local(2026, 3, 29, 12), Local(2026, 3, 30, 0, 30), past,
+        {"the day summer time starts is 23 hours", Day, Local(2026, 3, 29, 12), Local(2026, 3, 30, 0, 30), past,
          kMonday, Local(2026, 3, 29), Local(2026, 3, 29) + 23 * kHour, "reports-Yesterday | 29.03.2026", true, true},
         // The 25-hour day, seen late the next evening: still yesterday.
-        {"the day summer time ends is 25 hours", Type::Day, Local(2026, 10, 25, 12), Local(2026, 10, 26, 23, 30), past,
+        {"the day summer time ends is 25 hours", Day, Local(2026, 10, 25, 12), Local(2026, 10, 26, 23, 30), past,
          kMonday, Local(2026, 10, 25), Local(2026, 10, 25) + 25 * kHour, "reports-Yesterday | 25.10.2026", true, true},
-        {"a week from Monday, anchored on a Sunday", Type::Week, Local(2026, 3, 15, 18), Local(2026, 3, 15, 19), past,
+        {"a week from Monday, anchored on a Sunday", Week, Local(2026, 3, 15, 18), Local(2026, 3, 15, 19), past,
          kMonday, Local(2026, 3, 9), Local(2026, 3, 16), "reports-This week | 09.03.2026 - 16.03.2026", false, true},
-        {"a week from Sunday", Type::Week, Local(2026, 3, 15, 18), Local(2026, 3, 15, 19), past, kSunday, Local(2026, 3, 15),
+        {"a week from Sunday", Week, Local(2026, 3, 15, 18), Local(2026, 3, 15, 19), past, kSunday, Local(2026, 3, 15),
          Local(2026, 3, 22), "reports-This week | 15.03.2026 - 22.03.2026", false, true},
-        {"the week of the summer time start is 167 hours", Type::Week, Local(2026, 3, 29, 12), Local(2026, 4, 10, 12), past,
+        {"the week of the summer time start is 167 hours", Week, Local(2026, 3, 29, 12), Local(2026, 4, 10, 12), past,
          kMonday, Local(2026, 3, 23), Local(2026, 3, 23) + 167 * kHour, "2 weeks ago | 23.03.2026 - 30.03.2026", true,
          true},
-        {"a first weekday out of range counts as Sunday", Type::Week, Local(2026, 3, 18, 12), Local(2026, 3, 18, 13), past,
+        {"a first weekday out of range counts as Sunday", Week, Local(2026, 3, 18, 12), Local(2026, 3, 18, 13), past,
          9, Local(2026, 3, 15), Local(2026, 3, 22), "reports-This week | 15.03.2026 - 22.03.2026", false, true},
-        {"this month", Type::Month, Local(2026, 2, 10, 12), Local(2026, 2, 27), past, kMonday, Local(2026, 2, 1),
+        {"this month", Month, Local(2026, 2, 10, 12), Local(2026, 2, 27), past, kMonday, Local(2026, 2, 1),
          Local(2026, 3, 1), "reports-This month | 01.02.2026 - 01.03.2026", false, true},
-        {"an earlier month by name", Type::Month, Local(2026, 2, 10, 12), Local(2026, 3, 1, 0, 1), past, kMonday,
+        {"an earlier month by name", Month, Local(2026, 2, 10, 12), Local(2026, 3, 1, 0, 1), past, kMonday,
          Local(2026, 2, 1), Local(2026, 3, 1), "reports-February | 01.02.2026 - 01.03.2026", true, true},
-        {"this year", Type::Year, Local(2026, 6, 1), Local(2026, 12, 31, 23, 59), past, kMonday, Local(2026, 1, 1),
+        {"this year", Year, Local(2026, 6, 1), Local(2026, 12, 31, 23, 59), past, kMonday, Local(2026, 1, 1),
          Local(2027, 1, 1), "reports-This year | 01.01.2026 - 01.01.2027", false, true},
         // 365 days after a non-leap year's start is already the next year.
-        {"January 1 after a non-leap year", Type::Year, Local(2025, 6, 1), Local(2026, 1, 1, 0, 30), past, kMonday,
+        {"January 1 after a non-leap year", Year, Local(2025, 6, 1), Local(2026, 1, 1, 0, 30), past, kMonday,
          Local(2025, 1, 1), Local(2026, 1, 1), "1 years ago | 01.01.2025 - 01.01.2026", true, true},
-        {"a year that started 400 days ago", Type::Year, Local(2025, 3, 1), Local(2026, 2, 5), past, kMonday,
+        {"a year that started 400 days ago", Year, Local(2025, 3, 1), Local(2026, 2, 5), past, kMonday,
          Local(2025, 1, 1), Local(2026, 1, 1), "1 years ago | 01.01.2025 - 01.01.2026", true, true},
-        {"the oldest event at the start: no way back", Type::Day, Local(2026, 3, 10, 12), Local(2026, 3, 10, 12),
+        {"the oldest event at the start: no way back", Day, Local(2026, 3, 10, 12), Local(2026, 3, 10, 12),
          Local(2026, 3, 10), kMonday, Local(2026, 3, 10), Local(2026, 3, 11), "reports-Today | 10.03.2026", false,
          false},
     };
@@ -142,7 +145,7 @@ TEST_F(ReportPeriods, BoundsCaptionsAndArrowsFollowTheCalendar)
 
 TEST_F(ReportPeriods, TheEntirePeriodHasNoBoundsAndNoArrows)
 {
-    for (Type type : {Type::All, Type::InvalidPeriod}) {
+    for (Type type : {All, InvalidPeriod}) {
         const Range range = Compute(type, Local(2026, 3, 10), Local(2026, 3, 10), Local(2020, 1, 1), kMonday);
         EXPECT_FALSE(range.isRangeSet);
         EXPECT_FALSE(range.canBeIncreased);
@@ -154,9 +157,9 @@ TEST_F(ReportPeriods, TheEntirePeriodHasNoBoundsAndNoArrows)
 TEST_F(ReportPeriods, ANameWithMarkersIsNotSubstitutedAgain)
 {
     zolm_test::TestTranslator names{{"reports-Today", "%2 today %3"}};
-    const Range range = Compute(Type::Week, Local(2026, 3, 10), Local(2026, 3, 10), Local(2020, 1, 1), kMonday);
+    const Range range = Compute(Week, Local(2026, 3, 10), Local(2026, 3, 10), Local(2020, 1, 1), kMonday);
     EXPECT_EQ(range.text.toStdString(), "reports-This week | 09.03.2026 - 16.03.2026");
-    const Range day = Compute(Type::Day, Local(2026, 3, 10), Local(2026, 3, 10), Local(2020, 1, 1), kMonday);
+    const Range day = Compute(Day, Local(2026, 3, 10), Local(2026, 3, 10), Local(2020, 1, 1), kMonday);
     EXPECT_EQ(day.text.toStdString(), "%2 today %3 | 10.03.2026");
 }
 
@@ -171,23 +174,23 @@ struct StepCase {
 TEST_F(ReportPeriods, StepsGoByCalendarDaysMonthsAndYears)
 {
     const StepCase cases[] = {
-        {"a day forward over the summer time start keeps the hour", Type::Day, Local(2026, 3, 28, 12), 1,
+        {"a day forward over the summer time start keeps the hour", Day, Local(2026, 3, 28, 12), 1,
          Local(2026, 3, 29, 12)},
-        {"a day back over the summer time end keeps the hour", Type::Day, Local(2026, 10, 26, 12), -1,
+        {"a day back over the summer time end keeps the hour", Day, Local(2026, 10, 26, 12), -1,
          Local(2026, 10, 25, 12)},
-        {"any positive position is one step", Type::Day, Local(2026, 3, 10, 12), 3, Local(2026, 3, 11, 12)},
-        {"position 0 stays", Type::Day, Local(2026, 3, 10, 12), 0, Local(2026, 3, 10, 12)},
-        {"a week back over the summer time start", Type::Week, Local(2026, 4, 1, 12), -1, Local(2026, 3, 25, 12)},
-        {"January 31 forward to February's last day", Type::Month, Local(2026, 1, 31, 8), 1, Local(2026, 2, 28, 8)},
-        {"February's last day forward to March's", Type::Month, Local(2026, 2, 28, 8), 1, Local(2026, 3, 31, 8)},
-        {"March 31 back to February's last day", Type::Month, Local(2024, 3, 31, 8), -1, Local(2024, 2, 29, 8)},
-        {"March 30 back to February's last day, not March 2", Type::Month, Local(2026, 3, 30, 8), -1, Local(2026, 2, 28, 8)},
-        {"January 30 forward is clamped to February 28", Type::Month, Local(2026, 1, 30, 8), 1, Local(2026, 2, 28, 8)},
-        {"December forward into January", Type::Month, Local(2025, 12, 15), 1, Local(2026, 1, 15)},
-        {"January back into December", Type::Month, Local(2026, 1, 15), -1, Local(2025, 12, 15)},
-        {"a year back from the year after a leap year", Type::Year, Local(2025, 3, 1, 10), -1, Local(2024, 3, 1, 10)},
-        {"a year forward from February 29", Type::Year, Local(2024, 2, 29, 10), 1, Local(2025, 2, 28, 10)},
-        {"the entire period does not move", Type::All, Local(2026, 3, 10), 1, Local(2026, 3, 10)},
+        {"any positive position is one step", Day, Local(2026, 3, 10, 12), 3, Local(2026, 3, 11, 12)},
+        {"position 0 stays", Day, Local(2026, 3, 10, 12), 0, Local(2026, 3, 10, 12)},
+        {"a week back over the summer time start", Week, Local(2026, 4, 1, 12), -1, Local(2026, 3, 25, 12)},
+        {"January 31 forward to February's last day", Month, Local(2026, 1, 31, 8), 1, Local(2026, 2, 28, 8)},
+        {"February's last day forward to March's", Month, Local(2026, 2, 28, 8), 1, Local(2026, 3, 31, 8)},
+        {"March 31 back to February's last day", Month, Local(2024, 3, 31, 8), -1, Local(2024, 2, 29, 8)},
+        {"March 30 back to February's last day, not March 2", Month, Local(2026, 3, 30, 8), -1, Local(2026, 2, 28, 8)},
+        {"January 30 forward is clamped to February 28", Month, Local(2026, 1, 30, 8), 1, Local(2026, 2, 28, 8)},
+        {"December forward into January", Month, Local(2025, 12, 15), 1, Local(2026, 1, 15)},
+        {"January back into December", Month, Local(2026, 1, 15), -1, Local(2025, 12, 15)},
+        {"a year back from the year after a leap year", Year, Local(2025, 3, 1, 10), -1, Local(2024, 3, 1, 10)},
+        {"a year forward from February 29", Year, Local(2024, 2, 29, 10), 1, Local(2025, 2, 28, 10)},
+        {"the entire period does not move", All, Local(2026, 3, 10), 1, Local(2026, 3, 10)},
     };
     for (const StepCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,7 +202,7 @@ TEST_F(ReportPeriods, StepsGoByCalendarDaysMonthsAndYears)
 TEST_F(ReportPeriods, AStepPastTheLastTickIsAnError)
 {
     const std::int64_t last = std::numeric_limits<std::int64_t>::max();
-    for (const Type type : {Type::Day, Type::Week, Type::Month, Type::Year}) {
+    for (const Type type : {Day, Week, Month, Year}) {
         SCOPED_TRACE(static_cast<int>(type));
         EXPECT_THROW(Step(type, last, 1), std::runtime_error);
     }
@@ -213,7 +216,7 @@ TEST(ReportPeriodsCalendar, MonthLengthsAndLeapYears)
     EXPECT_EQ(DaysInMonth(3, 2026), 30);
     EXPECT_EQ(DaysInMonth(11, 2026), 31);
     EXPECT_EQ(DaysInMonth(12, 2026), 0);
-    EXPECT_EQ(PeriodName(Type::Week), QString("reports-Week"));
+    EXPECT_EQ(PeriodName(Week), QString("reports-Week"));
     EXPECT_EQ(PeriodName(17), QString("reports-Entire period"));
 }
 
