@@ -2,6 +2,8 @@
 # namespace (scripts/run-in-product-tree.sh). Needs PROBE (the screen probe) and ARTIFACTS,
 # which enter_product_tree sets for the end-to-end scripts.
 
+source "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/warnings.sh"
+
 ZOLM_GUI=/opt/morvantis/zolm/libexec/zolm-gui
 ZOLM_SERVICE=/opt/morvantis/zolm/libexec/zolm-product-service
 ZOLM_DEMO_SCENARIO=/opt/morvantis/zolm/share/product_service/demo.json
@@ -43,6 +45,15 @@ stop_started() {
   done
   started_pids=()
   check_sanitizer_reports
+  check_program_warnings
+}
+
+# What every run of the program printed (start_gui keeps the earlier runs' output) holds no
+# warning that the allow-list does not explain.
+check_program_warnings() {
+  local found
+  found=$(program_warnings "$ARTIFACTS/zolm-gui.earlier.out" "$ARTIFACTS/zolm-gui.out" "$ARTIFACTS"/second*.err)
+  [ -z "$found" ] || fail "the program printed warnings:"$'\n'"$found"
 }
 
 # In a sanitizer build a report ends only the process that made it, often at its exit,
@@ -152,6 +163,9 @@ stop_service() {
 
 gui_pid=""
 start_gui() {
+  # The pages are told apart by the last run's lines; what the earlier runs printed is kept
+  # for the warnings check.
+  [ -e "$ARTIFACTS/zolm-gui.out" ] && cat "$ARTIFACTS/zolm-gui.out" >>"$ARTIFACTS/zolm-gui.earlier.out"
   QT_QUICK_BACKEND=software "$ZOLM_GUI" "$@" >"$ARTIFACTS/zolm-gui.out" 2>&1 &
   gui_pid=$!
   started_pids+=("$gui_pid")
