@@ -110,6 +110,18 @@ scenario_in_state() {
   echo "$file"
 }
 
+# Moves the pointer to X Y of the screen and waits (two seconds at most) until the server
+# has it there. Not `xdotool mousemove --sync`: that waits for a motion, and a pointer that
+# already rests on the spot makes none.
+move_pointer() {
+  local x=$1 y=$2 i
+  xdotool mousemove "$x" "$y"
+  for ((i = 0; i < 100; i++)); do
+    [ "$(xdotool getmouselocation 2>/dev/null | sed -E 's/^x:([0-9-]+) y:([0-9-]+).*/\1 \2/')" = "$x $y" ] && return 0
+    sleep 0.02
+  done
+}
+
 # Clicks at X Y (window coordinates) of WINDOW ("id x y w h", WHAT names it), then moves
 # the pointer away, to the screen's corner, so that no hover stays behind. The pointer
 # comes in first: a press that arrives with the pointer's entry is lost.
@@ -117,7 +129,7 @@ click_at() {
   local window=$1 what=$2 cx=$3 cy=$4 id x y w h
   [ -n "$window" ] || fail "no $what to click in"
   read -r id x y w h <<<"$window"
-  xdotool mousemove --sync $((x + cx)) $((y + cy))
+  move_pointer $((x + cx)) $((y + cy))
   sleep 0.3
   xdotool click 1
   sleep 0.2
@@ -222,7 +234,7 @@ probe_page() {
 }
 
 # Waits up to $2 seconds until the shown window's page is $1 (as page_is takes it); saves
-# the screenshot as $3. Prints the seconds taken.
+# the screenshot as $3 unless that is empty. Prints the seconds taken.
 wait_for_page() {
   local want=$1 limit=$2 shot=$3 start now window id rest
   start=$(date +%s.%N)
@@ -234,8 +246,10 @@ wait_for_page() {
       if [ -n "$window" ] && window_viewable "$id"; then
         awk -v a="$start" -v b="$now" 'BEGIN { printf "%.2f\n", b - a }'
         # The page is in place; give the window one more frame before the picture.
-        sleep 0.2
-        probe_page "$shot" >/dev/null
+        if [ -n "$shot" ]; then
+          sleep 0.2
+          probe_page "$shot" >/dev/null
+        fi
         return 0
       fi
     fi
@@ -261,8 +275,7 @@ wait_for_output() {
 # started is met as a new connection (with its own role).
 stop_service_and_wait() {
   stop_service
-  wait_for_page NoConnection/unavailable 15 service-gone >/dev/null || fail "the program did not see the service go"
-  rm -f "$ARTIFACTS/service-gone.png"
+  wait_for_page NoConnection/unavailable 15 "" >/dev/null || fail "the program did not see the service go"
 }
 
 # Writes a copy of the task states scenario with another role and prints its path.
