@@ -124,7 +124,7 @@ stop_service_and_wait
 start_service "$(scenario_with_custom_scan 6000)"
 arrive MainWindow
 click_in_window $((ww / 4)) $((wh * 7 / 10))
-visit ScanTasks scan-tasks-before-custom-scan
+arrive ScanTasks
 sleep 9
 visit ScanTasks custom-scan-running
 sleep 24
@@ -215,7 +215,7 @@ click_in_window $wun_switch
 arrive Settings/wun-extended/disable
 shot_screen disable-wun-dialog
 click_in_window $disable_yes
-visit Settings/wun-off settings-wun-off-again
+arrive Settings/wun-off
 click_in_window $without_statistics
 click_in_window $wun_switch
 arrive Settings/wun-off/statement
@@ -267,7 +267,7 @@ stop_service_and_wait
 start_service "$(scenario_with_role 2)"
 arrive MainWindow
 click_in_window $support_button
-visit Support support-user
+arrive Support
 click_in_window $tracing_link
 visit SupportTracing/off tracing-user
 # The databases not loaded: no release date to tell.
@@ -278,31 +278,36 @@ click_in_window $support_button
 visit Support support-databases-not-loaded
 
 # The status panel and the protection issues in each protection state, and per role: the
-# main page's panel is clicked open. The main page of the first state and those of the
-# Auditor are those of the Admin already shown.
+# main page's panel is clicked open. SHOTS names the pages that show something not shown
+# before ("main", "issues"): the Admin's main page in the first state is the tour's first
+# picture, the Auditor's main pages are the Admin's, and no issues look alike for all.
 tour() {
-  local state=$1 role=$2 who=$3 level issues
+  local state=$1 role=$2 who=$3 shots=$4 level issues
   case "$state" in ok) level=OK ;; warning) level=Warning ;; critical) level=Critical ;; esac
   [ "$state" = ok ] && issues=no-issues || issues=issues
   # The old main page must go first, or its last line would pass for the new one.
   stop_service_and_wait
   start_service "$(scenario_in_state "$state" "$role")"
-  if [ "$state/$who" = ok/admin ] || [ "$who" = auditor ]; then
-    arrive "MainWindow/$level"
-  else
+  if [[ $shots == *main* ]]; then
     visit "MainWindow/$level" "main-page-$state-$who"
+  else
+    arrive "MainWindow/$level"
   fi
   click_in_window 367 200
-  visit "ProtectionState/$issues" "protection-issues-$state-$who"
+  if [[ $shots == *issues* ]]; then
+    visit "ProtectionState/$issues" "protection-issues-$state-$who"
+  else
+    arrive "ProtectionState/$issues"
+  fi
 }
-tour ok 1 admin
-tour warning 1 admin
-tour critical 1 admin
-tour ok 2 user
-tour warning 2 user
-tour critical 2 user
-tour warning 4 auditor
-tour critical 4 auditor
+tour ok 1 admin issues
+tour warning 1 admin "main issues"
+tour critical 1 admin "main issues"
+tour ok 2 user main
+tour warning 2 user "main issues"
+tour critical 2 user "main issues"
+tour warning 4 auditor issues
+tour critical 4 auditor issues
 
 # The reports: the statistics (counters above 2^32), the system audit's journal of today,
 # and in a larger window the list of periods, the week's, the month's, the year's and the
@@ -326,14 +331,15 @@ click_in_window $period_combo
 sleep 0.5
 visit Reports/events/source-0 reports-period-list
 # The list's rows: Day, Week, Month, Year, Entire period.
-period_entry() { click_in_window $period_combo; sleep 0.5; click_in_window 304 "$1"; sleep 1.5; }
-period_entry 197
+click_in_window 304 190
+sleep 1.5
 visit Reports/events/source-0 reports-week
-period_entry 230
+period_entry() { click_in_window $period_combo; sleep 0.5; click_in_window 304 "$1"; sleep 1.5; }
+period_entry 219
 visit Reports/events/source-0 reports-month
-period_entry 263
+period_entry 248
 visit Reports/events/source-0 reports-year
-period_entry 296
+period_entry 277
 visit Reports/events/source-0 reports-entire-period
 click_in_window $search_box
 xdotool type --delay 50 "update"
@@ -341,6 +347,8 @@ sleep 1.5
 visit Reports/events/source-0 reports-search
 click_in_window $statistics_entry
 visit Reports/statistics reports-statistics-wide
+# The window back at the main page's own size.
+xdotool windowsize "$reports_window" 735 540
 # A journal that the service is slow to give: the page says so; then one that holds
 # nothing for the period.
 stop_service_and_wait
@@ -362,14 +370,12 @@ popup_shot() {
   wait_for_popup "$1" 30 "$shot" || fail "the notification window did not show $1; see $ARTIFACTS/zolm-gui.out"
   saved
 }
+popup_gone() { wait_for_popup closed 30 "" || fail "the notification window did not close"; }
 popup_previous="25 131"
 popup_next="49 131"
 popup_reports_link="100 148"
 popup_statement_link="100 116"
 popup_close="354 16"
-# The window back at the main page's own size after the reports made it larger.
-read -r main_id _ _ _ _ <<<"$(main_window)"
-xdotool windowsize "$main_id" 735 540
 stop_service_and_wait
 start_service "$(scenario_with_notifications)"
 arrive MainWindow
@@ -393,7 +399,7 @@ arrive Settings/wun-off/statement
 popup_shot 2/2 notification-statement
 # The statement's own close button (its window lies over the main window's corner).
 click_in_window 495 16
-visit Settings/wun-off statement-closed
+arrive Settings/wun-off
 # The close button under the pointer.
 read -r _ px py _ _ <<<"$(popup_window)"
 move_pointer $((px + ${popup_close% *})) $((py + ${popup_close#* }))
@@ -404,11 +410,11 @@ popup_shot closed notifications-closed
 push_cued_batch 3 20
 popup_shot 1/1 notification-title-only
 click_in_popup $popup_close
-popup_shot closed notification-title-only-closed
+popup_gone
 push_cued_batch 4 20
 popup_shot 1/1 notification-task-not-started
 click_in_popup $popup_close
-popup_shot closed notification-task-not-started-closed
+popup_gone
 
 stop_service_and_wait
 scan_scenario="$ARTIFACTS/custom-scan-threats.json"

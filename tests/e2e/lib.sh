@@ -363,7 +363,7 @@ current_popup() {
 
 # Waits up to $2 seconds until the notification window shows $1 (as current_popup prints
 # it) and, unless that is "closed", stands at the bottom right of the 1280 x 800 screen, 32
-# pixels from each edge; saves the whole screen as $3.
+# pixels from each edge; saves the whole screen as $3 unless that is empty.
 wait_for_popup() {
   local want=$1 limit=$2 shot=$3 start window id x y w h
   start=$(date +%s)
@@ -372,15 +372,17 @@ wait_for_popup() {
       window=$(popup_window)
       if [ "$want" = closed ]; then
         if [ -z "$window" ] || ! window_viewable "${window%% *}"; then
-          "$PROBE" "$ARTIFACTS/$shot.png" 0 0 1280 800 >/dev/null || true
+          [ -z "$shot" ] || "$PROBE" "$ARTIFACTS/$shot.png" 0 0 1280 800 >/dev/null || true
           return 0
         fi
       elif [ -n "$window" ]; then
         read -r id x y w h <<<"$window"
         if window_viewable "$id" && [ $((x + w)) -eq 1248 ] && [ $((y + h)) -eq 768 ]; then
           # One more frame for the rows of the entry just shown.
-          sleep 0.2
-          "$PROBE" "$ARTIFACTS/$shot.png" 0 0 1280 800 >/dev/null || true
+          if [ -n "$shot" ]; then
+            sleep 0.2
+            "$PROBE" "$ARTIFACTS/$shot.png" 0 0 1280 800 >/dev/null || true
+          fi
           return 0
         fi
       fi
