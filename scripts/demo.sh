@@ -230,16 +230,15 @@ sleep 1
 click_in_window $support_button
 visit Support support
 click_in_window $tracing_link
-visit SupportTracing/off tracing-off
+visit SupportTracing/off/diagnostic tracing-off
 click_in_window $trace_switch
-visit SupportTracing/on tracing-on
+visit SupportTracing/on/diagnostic tracing-on
 click_in_window $trace_level
 sleep 0.5
-visit SupportTracing/on tracing-level-list
+visit SupportTracing/on/diagnostic tracing-level-list
 # The list's last entry.
 click_in_window 165 258
-sleep 1
-visit SupportTracing/on tracing-level-chosen
+visit SupportTracing/on/debug tracing-level-chosen
 
 # The cloud network locked by a policy; then the pages as the Auditor (settings locked,
 # the settings read refused: no tracing link) and as the User (no settings page).
@@ -269,7 +268,8 @@ arrive MainWindow
 click_in_window $support_button
 arrive Support
 click_in_window $tracing_link
-visit SupportTracing/off tracing-user
+# The level is the program's, whoever chose it.
+visit SupportTracing/off/debug tracing-user
 # The databases not loaded: no release date to tell.
 stop_service_and_wait
 start_service "$(edited_scenario '.appInfo.basesInfo = {"state": 0, "time": 0}')"
@@ -323,28 +323,27 @@ arrive MainWindow
 click_in_window 95 508
 visit Reports/statistics reports-statistics
 click_in_window $system_audit_row
-visit Reports/events/source-0 reports-system-audit
+visit Reports/events/source-0/day reports-system-audit
 read -r reports_window _ _ _ _ <<<"$(main_window)"
 xdotool windowsize "$reports_window" 940 800
 sleep 0.5
 click_in_window $period_combo
 sleep 0.5
-visit Reports/events/source-0 reports-period-list
+visit Reports/events/source-0/day reports-period-list
 # The list's rows: Day, Week, Month, Year, Entire period.
 click_in_window 304 190
-sleep 1.5
-visit Reports/events/source-0 reports-week
-period_entry() { click_in_window $period_combo; sleep 0.5; click_in_window 304 "$1"; sleep 1.5; }
+visit Reports/events/source-0/week reports-week
+period_entry() { click_in_window $period_combo; sleep 0.5; click_in_window 304 "$1"; }
 period_entry 219
-visit Reports/events/source-0 reports-month
+visit Reports/events/source-0/month reports-month
 period_entry 248
-visit Reports/events/source-0 reports-year
+visit Reports/events/source-0/year reports-year
 period_entry 277
-visit Reports/events/source-0 reports-entire-period
+visit Reports/events/source-0/all reports-entire-period
 click_in_window $search_box
 xdotool type --delay 50 "update"
 sleep 1.5
-visit Reports/events/source-0 reports-search
+visit Reports/events/source-0/all reports-search
 click_in_window $statistics_entry
 visit Reports/statistics reports-statistics-wide
 # The window back at the main page's own size.
@@ -357,8 +356,8 @@ arrive MainWindow
 click_in_window 95 508
 arrive Reports/statistics
 click_in_window $system_audit_row
-visit Reports/loading/source-0 reports-journal-loading
-visit Reports/empty/source-0 reports-journal-no-data
+visit Reports/loading/source-0/day reports-journal-loading
+visit Reports/empty/source-0/day reports-journal-no-data
 
 # Notifications, raised by live events that the service is asked for: one threat, whose
 # reports link opens the file protection's journal and closes the window; three at once
@@ -382,7 +381,7 @@ arrive MainWindow
 push_cued_batch 1 20
 popup_shot 1/1 notification-one
 click_in_popup $popup_reports_link
-visit Reports/events/source-10 notification-reports-link
+visit Reports/events/source-10/day notification-reports-link
 popup_shot closed notification-closed-after-link
 click_in_window $back_button
 arrive MainWindow
