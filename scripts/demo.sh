@@ -278,23 +278,23 @@ click_in_window $support_button
 visit Support support-databases-not-loaded
 
 # The status panel and the protection issues in each protection state, and per role: the
-# main page's panel is clicked open. SHOTS names the pages that show something not shown
+# main page's panel is clicked open. KEEP names the pages that show something not shown
 # before ("main", "issues"): the Admin's main page in the first state is the tour's first
 # picture, the Auditor's main pages are the Admin's, and no issues look alike for all.
 tour() {
-  local state=$1 role=$2 who=$3 shots=$4 level issues
+  local state=$1 role=$2 who=$3 keep=$4 level issues
   case "$state" in ok) level=OK ;; warning) level=Warning ;; critical) level=Critical ;; esac
   [ "$state" = ok ] && issues=no-issues || issues=issues
   # The old main page must go first, or its last line would pass for the new one.
   stop_service_and_wait
   start_service "$(scenario_in_state "$state" "$role")"
-  if [[ $shots == *main* ]]; then
+  if [[ $keep == *main* ]]; then
     visit "MainWindow/$level" "main-page-$state-$who"
   else
     arrive "MainWindow/$level"
   fi
   click_in_window 367 200
-  if [[ $shots == *issues* ]]; then
+  if [[ $keep == *issues* ]]; then
     visit "ProtectionState/$issues" "protection-issues-$state-$who"
   else
     arrive "ProtectionState/$issues"
@@ -392,7 +392,7 @@ popup_shot 2/3 notification-statement-link-row
 click_in_popup $popup_next
 popup_shot 3/3 notification-last-of-three
 click_in_popup $popup_previous
-popup_shot 2/3 notification-back-to-second
+wait_for_popup 2/3 30 "" || fail "the notification window did not go back to the second"
 click_in_popup $popup_statement_link
 arrive Settings/wun-off/statement
 popup_shot 2/2 notification-statement
