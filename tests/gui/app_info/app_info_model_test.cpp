@@ -73,39 +73,11 @@ public:
         m_core.tasks().PutStatistic(statistics);
     }
 
-    void InEventLoop(const std::function<void()>& body)
-    {
-        m_app.InEventLoop([&] {
-            InstallEnglish();
-            body();
-        });
-    }
+    void InEventLoop(const std::function<void()>& body) { InEnglish(m_app, body); }
 
     std::unique_ptr<AppInfoModel> MakeModel()
     {
         return std::make_unique<AppInfoModel>(nullptr, [this] { return m_now; });
-    }
-
-    // The storage filled to `megabytes` of a 100 MB limit.
-    void FillStorage(std::uint64_t megabytes)
-    {
-        qmx::settings::BackupSettings settings;
-        settings.sizeLimit = 100;
-        m_core.backup().SetSettings(settings);
-        product_service::BackupObject object;
-        object.info.id = 1;
-        object.info.size = megabytes * 1'048'576;
-        m_core.backup().Save(object);
-    }
-
-    void SetScanTask(std::uint32_t state, std::int64_t startTime)
-    {
-        m_core.tasks().SetState(2, state);
-        m_core.tasks().Update([&](product_service::TasksState& s) {
-            for (auto& task : s.tasks)
-                if (task.info.taskId == 2)
-                    task.info.startTime = startTime;
-        });
     }
 
     std::time_t m_now = std::time(nullptr);
@@ -144,10 +116,10 @@ TEST_F(AppInfoModelTest, ServiceStatesGiveTheirDangerLevelAndCount)
         {"an unknown databases state is no problem", [](qmx::AppInfo& i) { i.basesInfo.state = 9; }, none,
          AppInfoModel::OK, "Your device is protected well"},
         {"storage almost full and a patch pending: the patch counts at OK",
-         [](qmx::AppInfo& i) { i.patchState = 2; }, [](AppInfoModelTest& t) { t.FillStorage(81); },
+         [](qmx::AppInfo& i) { i.patchState = 2; }, [](AppInfoModelTest& t) { FillStorage(t.m_core, 81); },
          AppInfoModel::Warning, "Protection reduced\n1 warning"},
-        {"storage at 80 percent is not full", [](qmx::AppInfo&) {}, [](AppInfoModelTest& t) { t.FillStorage(80); },
-         AppInfoModel::OK, "Your device is protected well"},
+        {"storage at 80 percent is not full", [](qmx::AppInfo&) {},
+         [](AppInfoModelTest& t) { FillStorage(t.m_core, 80); }, AppInfoModel::OK, "Your device is protected well"},
         {"a warning and a critical issue: the count is of the level shown",
          [](qmx::AppInfo& i) {
              i.basesInfo.state = 2;
@@ -245,7 +217,7 @@ TEST_F(AppInfoModelTest, ScanAndUpdateLinesFollowTheService)
          [](qmx::AppInfo& i, AppInfoModelTest& t) {
              i.lastMyCompScanTime = 0;
              i.basesInfo.state = 2;
-             t.SetScanTask(kTaskStarted, t.m_now - 600);
+             SetTaskRun(t.m_core, 2, kTaskStarted, t.m_now - 600);
              t.m_core.tasks().SetState(6, kTaskStarted);
              t.m_core.tasks().Update([&](product_service::TasksState& s) {
                  for (auto& task : s.tasks)

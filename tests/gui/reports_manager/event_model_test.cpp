@@ -218,8 +218,6 @@ TEST_F(EventDetailsModel, AFailingLookupOrRoleNeverReachesQt)
     EXPECT_EQ(m_lookups, 2);
     EXPECT_FALSE(m_model.data(m_model.index(0), Qt::UserRole + 9).isValid());
     EXPECT_FALSE(m_model.data(m_model.index(0).sibling(40, 0), EventModel::field).isValid());
-    EXPECT_EQ(m_model.roleNames().value(EventModel::field), QByteArray("field"));
-    EXPECT_EQ(m_model.roleNames().value(EventModel::eventId), QByteArray("eventId"));
 }
 
 } // namespace

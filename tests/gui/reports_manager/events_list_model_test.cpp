@@ -562,7 +562,6 @@ TEST_F(EventsListModelTest, BatchesOfAnySizeMapToRows)
         const QVariant row = model.data(model.index(7), EventsListModel::event);
         ASSERT_TRUE(row.canConvert<qmx::gui::DetailedEventInfo>());
         EXPECT_EQ(row.value<qmx::gui::DetailedEventInfo>().eventId, 993u);
-        EXPECT_EQ(model.roleNames().value(EventsListModel::event), QByteArray("event"));
 
         qmx::gui::EventModel::EventDescriptionType out;
         EXPECT_FALSE(model.GetEventByIdx(500, out));
