@@ -193,26 +193,26 @@ TEST_F(AppInfoModelTest, ScanAndUpdateLinesFollowTheService)
     };
     const Case cases[] = {
         {"times in their own units", [](qmx::AppInfo&, AppInfoModelTest&) {}, "Last scan: 2 days ago",
-         "Nothing detected", false, "Last update: 1 day ago", "AVBases are up to date", false},
+         "Nothing detected", false, "Last update: 1 day ago", "Databases are up to date", false},
         {"databases time stands for the update time",
          [](qmx::AppInfo& i, AppInfoModelTest& t) {
              i.lastUpdateTime = 0;
              i.basesInfo.time = static_cast<std::uint64_t>((t.m_now - 3 * kDay) * 10'000'000 + kTicks1601To1970);
          },
-         "Last scan: 2 days ago", "Nothing detected", false, "Last update: 3 days ago", "AVBases are up to date",
+         "Last scan: 2 days ago", "Nothing detected", false, "Last update: 3 days ago", "Databases are up to date",
          false},
         {"no time known but databases loaded", [](qmx::AppInfo& i, AppInfoModelTest&) { i.lastUpdateTime = 0; },
-         "Last scan: 2 days ago", "Nothing detected", false, "Last update: unknown", "AVBases are up to date", false},
+         "Last scan: 2 days ago", "Nothing detected", false, "Last update: unknown", "Databases are up to date", false},
         {"never scanned, never updated",
          [](qmx::AppInfo& i, AppInfoModelTest&) {
              i.lastUpdateTime = 0;
              i.lastMyCompScanTime = 0;
              i.basesInfo.state = 0;
          },
-         "Never run", "Nothing detected", false, "Never run", "AVBases are not loaded", true},
+         "Never run", "Nothing detected", false, "Never run", "Databases are not loaded", true},
         {"threats in the last full scan",
          [](qmx::AppInfo&, AppInfoModelTest& t) { t.PutFullScanStatistics(2); },
-         "Last scan: 2 days ago", "Threat detected", true, "Last update: 1 day ago", "AVBases are up to date", false},
+         "Last scan: 2 days ago", "Threat detected", true, "Last update: 1 day ago", "Databases are up to date", false},
         {"full scan and update running",
          [](qmx::AppInfo& i, AppInfoModelTest& t) {
              i.lastMyCompScanTime = 0;
@@ -226,12 +226,12 @@ TEST_F(AppInfoModelTest, ScanAndUpdateLinesFollowTheService)
              });
          },
          "Running, started 10 minutes ago", "Nothing detected", false, "Running, started 2 hours ago",
-         "AVBases are out of date", true},
+         "Databases are out of date", true},
         {"statistics unreadable leave the result as it was",
          [](qmx::AppInfo&, AppInfoModelTest& t) {
              t.m_core.tasks().Update([](product_service::TasksState& s) { s.statistics.clear(); });
          },
-         "Last scan: 2 days ago", "Nothing detected", false, "Last update: 1 day ago", "AVBases are up to date", false},
+         "Last scan: 2 days ago", "Nothing detected", false, "Last update: 1 day ago", "Databases are up to date", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -397,10 +397,11 @@ TEST_F(AppInfoModelTest, CustomScanStartsBringThePageUp)
             const result_t result = model->OnEvent(event);
             EXPECT_EQ(spy.count(), c.started ? 1 : 0);
             EXPECT_EQ(model->LastUpdateTime() != 0, c.marked);
-            if (c.fields.size() == 1)
+            if (c.fields.size() == 1) {
                 EXPECT_EQ(result, static_cast<result_t>(0x8000004Cu));
-            else
+            } else {
                 EXPECT_EQ(result, 0);
+            }
         }
 
         // Through the service: the start of a custom scan reaches the model's thread.

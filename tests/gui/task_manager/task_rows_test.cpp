@@ -244,8 +244,9 @@ TEST_F(TaskRowsTest, UpdateRowsTellTheDatabasesState)
             const Row row = model.ToOneTaskInfo(Record(6, u"Update", u"Update"));
             EXPECT_EQ(row.resultInfo, text ? Tr(text) : QString());
             EXPECT_EQ(row.resultIsError, text != nullptr);
-            if (text && *text == '\0')
+            if (text && *text == '\0') {
                 EXPECT_TRUE(row.resultInfo.isEmpty());
+            }
             EXPECT_TRUE(row.progressInfo.isEmpty());
         }
     });
