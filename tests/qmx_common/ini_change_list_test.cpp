@@ -3,6 +3,7 @@
 
 #include <qmx_common/tools/ini_change_list.h>
 
+#include <case_name.h>
 #include <loader_objects.h>
 #include <recording_tracer.h>
 #include <temp_dir.h>
@@ -76,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         IniCase{"an empty value", "k=\nm =  ", {{"k", ""}, {"m", ""}}},
         IniCase{"later '=' stay in the value", "url=a=b=c", {{"url", "a=b=c"}}},
         IniCase{"no final line end", "k=v", {{"k", "v"}}},
-        IniCase{"passwords are kept in the change", "Proxy=user:secret@host:3128", {{"Proxy", "user:secret@host:3128"}}}));
+        IniCase{"passwords are kept in the change", "Proxy=user:secret@host:3128", {{"Proxy", "user:secret@host:3128"}}}),
+    [](const auto& info) { return zolm_test::CaseName(info.param.what); });
 
 struct BadLine {
     std::string text;
@@ -105,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MalformedIni,
                                            BadLine{"=value", {}},
                                            BadLine{"; a comment", {}},
                                            BadLine{"# a comment", {}},
-                                           BadLine{"[S]\nk=v\n  = x", {{"S.k", "v"}}}));
+                                           BadLine{"[S]\nk=v\n  = x", {{"S.k", "v"}}}),
+                         [](const auto& info) { return zolm_test::SpelledName(info.param.text); });
 
 TEST(IniLineLength, CountsBytesAfterTrimming)
 {
@@ -274,7 +277,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MaskCase{"a:b\nc@d\ne:9", "a:***@d\ne:9"},
                       MaskCase{"a:b@c@d:7", "a:***@c@d:7"},
                       MaskCase{"a:b:c@d:5", "a:***@d:5"},
-                      MaskCase{"", ""}));
+                      MaskCase{"", ""}),
+    [](const auto& info) { return zolm_test::SpelledName(info.param.text); });
 
 // Short texts over the characters that steer the expression, against std::regex.
 TEST(Masking, AgreesWithTheRegexOnRandomTexts)

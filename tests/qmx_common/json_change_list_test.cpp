@@ -2,6 +2,7 @@
 
 #include <qmx_common/tools/json_change_list.h>
 
+#include <case_name.h>
 #include <loader_objects.h>
 #include <recording_tracer.h>
 #include <temp_dir.h>
@@ -104,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
         JsonCase{"an empty name gives an empty part", R"({"": {"b": 1}})", {{".b", "1"}}},
         JsonCase{"an empty hidden container is skipped", R"({"nodisplay_e": [], "k": 1})", {{"k", "1"}}},
         JsonCase{"each branch sees only its own ancestors", R"({"a": {"x": {"y": 1}, "z": 2}, "b": 3})",
-                 {{"a.x.y", "1"}, {"a.z", "2"}, {"b", "3"}}}));
+                 {{"a.x.y", "1"}, {"a.z", "2"}, {"b", "3"}}}),
+    [](const auto& info) { return zolm_test::CaseName(info.param.what); });
 
 TEST_F(JsonFile, AppendsAfterWhatTheListHeld)
 {
@@ -148,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadJson{"an empty object as a setting", R"({"a": {}})", "Type is not convertible to string", {}},
         BadJson{"an all-digit name beyond int", R"({"99999999999": 1})", "stoi", {}},
         BadJson{"nesting beyond the reader's depth", std::string(5000, '[') + std::string(5000, ']'),
-                "Exceeded stackLimit in readValue().", {}}));
+                "Exceeded stackLimit in readValue().", {}}),
+    [](const auto& info) { return zolm_test::CaseName(info.param.what); });
 
 TEST_F(JsonFile, AMissingFileIsNoJson)
 {

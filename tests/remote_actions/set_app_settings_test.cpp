@@ -8,6 +8,7 @@
 #include <types/localized_messages.h>
 #include <types/services/app_settings_handler.h>
 
+#include <case_name.h>
 #include <counting_allocator.h>
 #include <loader_objects.h>
 #include <recording_tracer.h>
@@ -214,7 +215,8 @@ INSTANTIATE_TEST_SUITE_P(Codes, ServiceCodes,
                                            CodeCase{0x2D280003u, CodeCase::Invalid},
                                            CodeCase{0xAD280003u, CodeCase::Blocked},
                                            CodeCase{0x80000045u, CodeCase::Denied},
-                                           CodeCase{0xAD280009u, CodeCase::NotAccepted}));
+                                           CodeCase{0xAD280009u, CodeCase::NotAccepted}),
+                         [](const auto& info) { return "Code" + zolm_test::HexName(info.param.code); });
 
 TEST_F(SetAppSettingsTest, WithoutASettingsHandlerTheCheckFails)
 {
