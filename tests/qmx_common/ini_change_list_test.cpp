@@ -131,10 +131,11 @@ class IniLineLimit : public ::testing::TestWithParam<LengthCase> {};
 
 TEST_P(IniLineLimit, CountsOnlyTheTrimmedLine)
 {
-    if (GetParam().accepted)
+    if (GetParam().accepted) {
         EXPECT_EQ(ReadText(GetParam().text), GetParam().changes);
-    else
+    } else {
         EXPECT_THROW(ReadText(GetParam().text), std::out_of_range);
+    }
 }
 
 const std::string kVs = std::string(qmx::tools::kMaxSettingsLineLength - 4, 'v');   // "k=" kVs " x": 4096
@@ -151,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"k", kVs + "vv"}}},
         LengthCase{"a long blank line", std::string(100000, ' ') + "\nk=v", true, {{"k", "v"}}},
         LengthCase{"a short line with white space up to the limit and past it",
-                   "k=v" + std::string(2 * qmx::tools::kMaxSettingsLineLength, ' ') + "\n", true, {{"k", "v"}}}));
+                   "k=v" + std::string(2 * qmx::tools::kMaxSettingsLineLength, ' ') + "\n", true, {{"k", "v"}}}),
+    [](const auto& info) { return zolm_test::CaseName(info.param.what); });
 
 // A text made on demand and never held whole: a head, `count` copies of `fill`, a tail.
 class GeneratedText : public std::streambuf {

@@ -243,6 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"hidden leaves are no changes", kMax, 0, kMax, false, ""},
         CountCase{"nulls are values", kMax, kMax, 0, false, ""},
         CountCase{"one null too many", kMax, kMax + 1, 0, false, "the file holds more than 200000 values"},
-        CountCase{"nulls alone", 0, 2 * kMax + 1, 0, false, "the file holds more than 200000 values"}));
+        CountCase{"nulls alone", 0, 2 * kMax + 1, 0, false, "the file holds more than 200000 values"}),
+    [](const auto& info) { return zolm_test::CaseName(info.param.what); });
 
 } // namespace
