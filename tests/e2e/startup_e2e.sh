@@ -7,6 +7,7 @@
 # Needs root (unshare, mounts, setpriv); exits 77 (skipped) without it.
 
 set -u
+source "$(dirname "$(realpath "$0")")/../../scripts/sanitizer-files.sh"
 
 if [ "${1:-}" = "--inside" ]; then
     inside=1
@@ -40,6 +41,8 @@ for parent in /opt /var/opt /var/log; do
     mount --bind "$root$parent/morvantis" "$parent/morvantis"
 done
 mount -t tmpfs -o mode=0755 tmpfs /run
+# The empty /tmp below hides a checkout under /tmp, and with it the suppression files.
+copy_sanitizer_files /run/.sanitizers || exit 1
 mount -t tmpfs -o mode=1777 tmpfs /tmp
 chmod 0755 /opt/morvantis /var/opt/morvantis /var/log/morvantis
 
