@@ -546,6 +546,12 @@ void TaskListModel::ApplyProgress(qmx::core::TaskId id, const OneTaskInfo& newRo
 
 int TaskListModel::PendingChangeCount() const
 {
+    // A handler queues its entry before it marks the change: until then no tick applies it.
+    {
+        ModelLock lock(m_lastChangeMutex);
+        if (m_lastChangeTime == 0)
+            return 0;
+    }
     int count = 0;
     {
         ModelLock lock(m_taskListToAddMutex);

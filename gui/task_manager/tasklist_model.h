@@ -122,8 +122,8 @@ public:
     // The events processor's handler (event thread).
     result_t OnEvent(const qmx::Event& event);
 
-    // Rows and ids the handlers have queued and no tick has applied yet; for tests,
-    // which cannot see the event thread finish otherwise.
+    // Rows and ids the handlers have queued and marked for the next tick, which no tick has
+    // applied yet; for tests, which cannot see the event thread finish otherwise.
     int PendingChangeCount() const;
 
 public slots:
