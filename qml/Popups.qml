@@ -15,11 +15,26 @@ Item {
     // Where the links push their pages: the main window's page stack.
     property var pageStack: null
 
-    readonly property alias popupWindow: popupWindow
+    // The window, once made: null until then.
+    readonly property alias popupWindow: windowLoader.item
     readonly property alias popupModel: popupModel
 
+    // The window is no part of the main window's first frame: the shell asks for it just
+    // after that frame (or at once when there is no window to draw), and a notification that
+    // wants showing sooner makes it on the spot. The model is here from the start all the
+    // same, and hears the product from its construction.
+    function createWindow() {
+        windowLoader.active = true
+    }
+
+    onShowPopupChanged: {
+        if (showPopup)
+            createWindow()
+    }
+
     function killPopups() {
-        popupWindow.close()
+        if (popupWindow)
+            popupWindow.close()
         // A window that was never shown has no closing to run.
         showPopup = false
         popupModel.CleanPopupModel()
@@ -45,7 +60,7 @@ Item {
     // One line on the program's output whenever what the window shows changes, "1/3" or
     // "closed": end-to-end tests and the demo tell the notifications apart by it.
     function tracePopup() {
-        if (popupWindow.visible)
+        if (popupWindow && popupWindow.visible)
             console.info("popup shown: " + (popupModel.currentEventIdx + 1) + "/" + popupModel.totalNumberOfEvents)
         else
             console.info("popup shown: closed")
@@ -63,11 +78,11 @@ Item {
             rootPopupItem.showPopup = decision === "show"
             if (decision === "drop")
                 CleanPopupModel()
-            if (popupWindow.visible)
+            if (popupWindow && popupWindow.visible)
                 Qt.callLater(rootPopupItem.tracePopup)
         }
         onCurrentEventIdxChanged: {
-            if (popupWindow.visible)
+            if (popupWindow && popupWindow.visible)
                 Qt.callLater(rootPopupItem.tracePopup)
         }
     }
@@ -83,46 +98,59 @@ Item {
                 appWindow.openWindow()
             popupModel.EraseCurrentPopup()
             // The notifications left stay in sight above the main window just raised.
-            if (popupWindow.visible)
+            if (popupWindow && popupWindow.visible)
                 popupWindow.raise()
         }
 
-        onVisibleChanged: {
-            if (visible) {
-                popupWindow.setModel(popupModel)
-                popupWindow.showPopup(Screen.desktopAvailableWidth - CommonProperties.ZQPopupScreenXOffset
-                                      - popupWindow.width)
-            } else if (!popupWindow.closingNow) {
-                popupWindow.close()
-            }
+        // The entrance, when the holder shows, or when the window it waited for is made.
+        function enter() {
+            if (!visible || !popupWindow)
+                return
+            popupWindow.setModel(popupModel)
+            popupWindow.showPopup(Screen.desktopAvailableWidth - CommonProperties.ZQPopupScreenXOffset
+                                  - popupWindow.width)
         }
 
-        ZQPopup {
-            id: popupWindow
-            pageStack: rootPopupItem.pageStack
-            popupTitle: popupModel.popupEventName
-            popupLinkText: popupModel.link
-            y: Screen.desktopAvailableHeight - CommonProperties.ZQPopupScreenYOffset - height
+        onVisibleChanged: {
+            if (visible)
+                enter()
+            else if (popupWindow && !popupWindow.closingNow)
+                popupWindow.close()
+        }
 
-            Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.OutBounce } }
+        Loader {
+            id: windowLoader
+            objectName: "popupWindowLoader"
+            active: false
+            onLoaded: popupHolder.enter()
 
-            onPopupLinkAction: popupHolder.popupLinkAction(initiator)
-            // The holder hides on the way, and must not close the window a second time.
-            property bool closingNow: false
-            onClosing: {
-                closingNow = true
-                rootPopupItem.showPopup = false
-                popupModel.CleanPopupModel()
-                closingNow = false
+            sourceComponent: ZQPopup {
+                pageStack: rootPopupItem.pageStack
+                popupTitle: popupModel.popupEventName
+                popupLinkText: popupModel.link
+                y: Screen.desktopAvailableHeight - CommonProperties.ZQPopupScreenYOffset - height
+
+                Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.OutBounce } }
+
+                onPopupLinkAction: popupHolder.popupLinkAction(initiator)
+                // The holder hides on the way, and must not close the window a second time.
+                property bool closingNow: false
+                onClosing: {
+                    closingNow = true
+                    rootPopupItem.showPopup = false
+                    popupModel.CleanPopupModel()
+                    closingNow = false
+                }
+                onVisibleChanged: Qt.callLater(rootPopupItem.tracePopup)
             }
-            onVisibleChanged: Qt.callLater(rootPopupItem.tracePopup)
         }
     }
 
     Component.onDestruction: {
         if (showPopup) {
             showPopup = false
-            popupWindow.close()
+            if (popupWindow)
+                popupWindow.close()
         }
     }
 }
