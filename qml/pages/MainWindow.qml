@@ -47,10 +47,28 @@ MainPageFrame {
         }
     }
 
+    // Each picture is drawn while its level is the page's or while it fades out, and only
+    // then loaded: a hidden one would hold a panel-sized image for nothing.
     panelBackground: [
-        Image { id: okPicture; anchors.fill: parent; source: "infotab.svg" },
-        Image { id: warningPicture; anchors.fill: parent; source: "infotab-warning.svg"; opacity: 0; scale: 1.2 },
-        Image { id: criticalPicture; anchors.fill: parent; source: "infotab-critical.svg"; opacity: 0; scale: 1.2 }
+        Image {
+            id: okPicture
+            anchors.fill: parent
+            source: page.state === "OK" || opacity > 0 ? "infotab.svg" : ""
+        },
+        Image {
+            id: warningPicture
+            anchors.fill: parent
+            source: page.state === "Warning" || opacity > 0 ? "infotab-warning.svg" : ""
+            opacity: 0
+            scale: 1.2
+        },
+        Image {
+            id: criticalPicture
+            anchors.fill: parent
+            source: page.state === "Critical" || opacity > 0 ? "infotab-critical.svg" : ""
+            opacity: 0
+            scale: 1.2
+        }
     ]
 
     ZQLabel {
