@@ -177,9 +177,9 @@ sleep 1
 click_in_window $support_button
 visit Support 46-support
 click_in_window $tracing_link
-visit SupportTracing/off 47-tracing-off
+visit SupportTracing/off/diagnostic 47-tracing-off
 click_in_window $trace_switch
-visit SupportTracing/on 48-tracing-on
+visit SupportTracing/on/diagnostic 48-tracing-on
 
 # The cloud network locked by a policy; then the pages as the Auditor (settings locked,
 # the settings read refused: no tracing link) and as the User (no settings page).
@@ -209,7 +209,7 @@ visit MainWindow 56-main-page-user
 click_in_window $support_button
 visit Support 57-support-user
 click_in_window $tracing_link
-visit SupportTracing/off 58-tracing-user
+visit SupportTracing/off/diagnostic 58-tracing-user
 
 # The status panel and the protection issues in each protection state, and per role: the
 # main page's panel is clicked open.
@@ -244,15 +244,14 @@ visit MainWindow 76-main-page-for-reports
 click_in_window 95 508
 visit Reports/statistics 77-reports-statistics
 click_in_window 60 126
-visit Reports/events/source-0 78-reports-system-audit
+visit Reports/events/source-0/day 78-reports-system-audit
 read -r reports_window _ _ _ _ <<<"$(main_window)"
 xdotool windowsize "$reports_window" 940 800
 sleep 0.5
 click_in_window 304 134
 sleep 0.5
-click_in_window 304 230
-sleep 1.5
-visit Reports/events/source-0 79-reports-month
+click_in_window 304 219
+visit Reports/events/source-0/month 79-reports-month
 # The statistics again in the larger window: both columns whole.
 click_in_window 60 104
 visit Reports/statistics 80-reports-statistics-wide
@@ -280,7 +279,7 @@ visit MainWindow 81-main-page-for-notifications
 push_cued_batch 1 20
 popup_shot 1/1 82-notification-one
 click_in_popup $popup_reports_link
-visit Reports/events/source-10 83-notification-reports-link
+visit Reports/events/source-10/day 83-notification-reports-link
 popup_shot closed 84-notification-closed-after-link
 click_in_window $back_button
 visit MainWindow 85-main-page-before-three-notifications

@@ -1,7 +1,7 @@
 // The application object run by the stand-in application loader library, with the trace
 // records main builds.
 
-#include "../../platform/app_core_legacy/service_manager_probe.h"
+#include "service_manager_probe.h"
 
 #include <gui/loader/application_loader.h>
 #include <gui/vrek_gui.h>

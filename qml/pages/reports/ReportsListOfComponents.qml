@@ -115,6 +115,9 @@ Item {
 
         delegate: Item {
             id: row
+            required property int index
+            required property var componentId
+
             objectName: "reportSource" + componentId
             width: list.width
             height: rowText.lineCount * root.lineHeight

@@ -15,6 +15,16 @@ Page {
     readonly property alias taskListModel: taskListModel
     readonly property alias listView: listView
 
+    // The reports on the task's component. A task page opened from the reports page goes
+    // back to that one page rather than stacking a second on top of it.
+    function openReport(taskReportType) {
+        if (stack.getItemName(1) === "Reports") {
+            stack.pop()
+            stack.pop()
+        }
+        stack.pushWithParams("Reports", { startupComponentId: taskReportType })
+    }
+
     header: ZQPageHeader {
         title: page.pageTitle
     }
@@ -31,7 +41,15 @@ Page {
         clip: true
         model: taskListModel
         delegate: TaskDelegate {
-            listModel: taskListModel
+            userRole: serviceConnection.currentUserRole
+            scanTasksMode: taskListModel.scanTasksMode
+            defaultUpdateTaskId: taskListModel.defaultUpdateTaskId
+            rollbackAvailable: taskListModel.isRollbackAvailable
+            onStartClicked: taskListModel.startTask(taskId)
+            onStopClicked: taskListModel.stopTask(taskId)
+            onDeleteClicked: taskListModel.deleteTask(taskId)
+            onRollbackClicked: taskListModel.rollbackUpdate()
+            onReportClicked: page.openReport(taskReportType)
         }
         section.property: "taskId"
         section.delegate: Rectangle {

@@ -9,16 +9,44 @@ import "CommonProperties.js" as CommonProperties
 
 // One task row: name, summary and result, start or stop, the report, the progress while it
 // runs, and the details (scan counters; the rollback link of the default update task).
-// Names and texts come from the service: plain text only.
+// Names and texts come from the service: plain text only. The row asks for each command;
+// the page carries it out.
 ItemDelegate {
     id: root
 
-    // The page's model, for the commands and its mode.
-    property var listModel: null
-    readonly property bool isAuditor: serviceConnection.currentUserRole === UserRoles.Auditor
-    readonly property bool isDefaultUpdateTask: listModel !== null && taskId === listModel.defaultUpdateTaskId
+    required property string taskName
+    required property var taskId
+    required property bool cannotBeDeleted
+    required property bool canBeStarted
+    required property bool canBeStopped
+    required property bool showFullInfo
+    required property bool showStartButton
+    required property bool showStopButton
+    required property int currentState
+    required property int taskReportType
+    required property int progressValue
+    required property var progressInfo
+    required property string summary
+    required property string resultInfo
+    required property bool resultIsError
+
+    // From the page: the user's role, and its model's mode, default update task and
+    // whether that task's last update can be rolled back.
+    property int userRole: UserRoles.None
+    property bool scanTasksMode: false
+    property int defaultUpdateTaskId: -1
+    property bool rollbackAvailable: false
+
+    readonly property bool isAuditor: userRole === UserRoles.Auditor
+    readonly property bool isDefaultUpdateTask: taskId === defaultUpdateTaskId
     // The model marks a task that has just stopped; its details then open by themselves.
-    readonly property bool justStopped: showFullInfo
+    readonly property bool justStopped: root.showFullInfo
+
+    signal startClicked(var taskId)
+    signal stopClicked(var taskId)
+    signal deleteClicked(var taskId)
+    signal reportClicked(int taskReportType)
+    signal rollbackClicked()
 
     anchors.left: parent ? parent.left : undefined
     anchors.right: parent ? parent.right : undefined
@@ -100,7 +128,7 @@ ItemDelegate {
                     visible: !cannotBeDeleted && currentState === TaskListModel.TaskStateStopped
                     enabled: visible
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: root.listModel.deleteTask(taskId)
+                    onClicked: root.deleteClicked(root.taskId)
                     Image {
                         anchors.centerIn: parent
                         anchors.verticalCenterOffset: 6
@@ -116,8 +144,8 @@ ItemDelegate {
                 objectName: "expander"
                 Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
                 Layout.topMargin: 12
-                visible: (root.listModel !== null && root.listModel.scanTasksMode && !content.shortInfoOnly
-                          && root.isCanBeStarted(currentState, true)) || root.isDefaultUpdateTask
+                visible: (root.scanTasksMode && !content.shortInfoOnly && root.isCanBeStarted(currentState, true))
+                         || root.isDefaultUpdateTask
                 onClicked: content.showFullInfo = !content.showFullInfo
             }
         }
@@ -173,9 +201,9 @@ ItemDelegate {
                              || (currentState === TaskListModel.TaskStateStarted && canBeStopped))
                 onClicked: {
                     if (root.isCanBeStarted(currentState, canBeStarted))
-                        root.listModel.startTask(taskId)
+                        root.startClicked(root.taskId)
                     else if (root.isCanBeStopped(currentState, canBeStopped))
-                        root.listModel.stopTask(taskId)
+                        root.stopClicked(root.taskId)
                 }
             }
             ZQButton {
@@ -183,13 +211,7 @@ ItemDelegate {
                 Layout.preferredWidth: 148
                 Layout.preferredHeight: 32
                 text: qsTrId("button-Show report")
-                onClicked: {
-                    if (stack.getItemName(1) === "Reports") {
-                        stack.pop()
-                        stack.pop()
-                    }
-                    stack.pushWithParams("Reports", { startupComponentId: taskReportType })
-                }
+                onClicked: root.reportClicked(root.taskReportType)
             }
             ZQProgressBar {
                 objectName: "progressBar"
@@ -215,6 +237,7 @@ ItemDelegate {
             Repeater {
                 model: progressInfo
                 ZQLabel {
+                    required property string modelData
                     textValue: modelData
                     textFormat: Text.PlainText
                     font.pixelSize: CommonProperties.pixelSizeSmall
@@ -224,13 +247,13 @@ ItemDelegate {
             ZQLabel {
                 objectName: "rollbackLink"
                 visible: root.isDefaultUpdateTask
-                readonly property bool available: root.listModel !== null && root.listModel.isRollbackAvailable
+                readonly property bool available: root.rollbackAvailable
                 textValue: qsTrId("link-Rollback update")
                 textFormat: Text.PlainText
                 font.pixelSize: CommonProperties.pixelSizeSmall
                 link: available
                 color: available ? CommonProperties.colorLink : CommonProperties.colorLightGray
-                whenClicked: function () { root.listModel.rollbackUpdate() }
+                whenClicked: function () { root.rollbackClicked() }
             }
         }
 
