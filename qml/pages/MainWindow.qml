@@ -52,20 +52,23 @@ MainPageFrame {
     panelBackground: [
         Image {
             id: okPicture
+            readonly property bool drawn: page.state === "OK" || opacity > 0
             anchors.fill: parent
-            source: page.state === "OK" || opacity > 0 ? "infotab.svg" : ""
+            source: drawn ? "infotab.svg" : ""
         },
         Image {
             id: warningPicture
+            readonly property bool drawn: page.state === "Warning" || opacity > 0
             anchors.fill: parent
-            source: page.state === "Warning" || opacity > 0 ? "infotab-warning.svg" : ""
+            source: drawn ? "infotab-warning.svg" : ""
             opacity: 0
             scale: 1.2
         },
         Image {
             id: criticalPicture
+            readonly property bool drawn: page.state === "Critical" || opacity > 0
             anchors.fill: parent
-            source: page.state === "Critical" || opacity > 0 ? "infotab-critical.svg" : ""
+            source: drawn ? "infotab-critical.svg" : ""
             opacity: 0
             scale: 1.2
         }
