@@ -92,6 +92,15 @@ Item {
         objectName: "popupHolder"
         visible: rootPopupItem.showPopup
 
+        // The window's place at the bottom of the desktop; once it is placed, a change of
+        // place is animated.
+        readonly property real windowY: popupWindow ? Screen.desktopAvailableHeight
+                                                      - CommonProperties.ZQPopupScreenYOffset - popupWindow.height
+                                                    : 0
+        property bool windowPlaced: false
+        // The holder hides on the way of a closing, and must not close the window a second time.
+        property bool closingNow: false
+
         function popupLinkAction(initiator) {
             var appWindow = FunctionsLib.getAppWindow()
             if (appWindow && appWindow.openWindow)
@@ -114,35 +123,65 @@ Item {
         onVisibleChanged: {
             if (visible)
                 enter()
-            else if (popupWindow && !popupWindow.closingNow)
+            else if (popupWindow && !closingNow)
                 popupWindow.close()
         }
 
+        onWindowYChanged: {
+            if (!windowPlaced)
+                return
+            yAnimation.to = windowY
+            yAnimation.restart()
+        }
+
+        // Loaded by its file name: a component declared here would have the window's views
+        // compiled with the main window, before its first frame.
         Loader {
             id: windowLoader
             objectName: "popupWindowLoader"
             active: false
-            onLoaded: popupHolder.enter()
-
-            sourceComponent: ZQPopup {
-                pageStack: rootPopupItem.pageStack
-                popupTitle: popupModel.popupEventName
-                popupLinkText: popupModel.link
-                y: Screen.desktopAvailableHeight - CommonProperties.ZQPopupScreenYOffset - height
-
-                Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.OutBounce } }
-
-                onPopupLinkAction: popupHolder.popupLinkAction(initiator)
-                // The holder hides on the way, and must not close the window a second time.
-                property bool closingNow: false
-                onClosing: {
-                    closingNow = true
-                    rootPopupItem.showPopup = false
-                    popupModel.CleanPopupModel()
-                    closingNow = false
-                }
-                onVisibleChanged: Qt.callLater(rootPopupItem.tracePopup)
+            source: "ZQPopup.qml"
+            onLoaded: {
+                item.y = popupHolder.windowY
+                popupHolder.windowPlaced = true
+                popupHolder.enter()
             }
+        }
+
+        Binding {
+            target: popupWindow
+            property: "pageStack"
+            value: rootPopupItem.pageStack
+        }
+        Binding {
+            target: popupWindow
+            property: "popupTitle"
+            value: popupModel.popupEventName
+        }
+        Binding {
+            target: popupWindow
+            property: "popupLinkText"
+            value: popupModel.link
+        }
+
+        NumberAnimation {
+            id: yAnimation
+            target: popupWindow
+            property: "y"
+            duration: 250
+            easing.type: Easing.OutBounce
+        }
+
+        Connections {
+            target: popupWindow
+            function onPopupLinkAction(initiator) { popupHolder.popupLinkAction(initiator) }
+            function onClosing() {
+                popupHolder.closingNow = true
+                rootPopupItem.showPopup = false
+                popupModel.CleanPopupModel()
+                popupHolder.closingNow = false
+            }
+            function onVisibleChanged() { Qt.callLater(rootPopupItem.tracePopup) }
         }
     }
 

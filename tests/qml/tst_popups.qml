@@ -13,6 +13,7 @@ Item {
 
     property string language: "en"
     readonly property int screenWidth: Screen.desktopAvailableWidth
+    readonly property int screenHeight: Screen.desktopAvailableHeight
 
     QtObject {
         id: fakeStack
@@ -91,6 +92,8 @@ Item {
             verify(window !== null)
             compare(window.visible, false)
             compare(window.x, top.screenWidth)
+            // At the bottom from the start, not brought there by the animation of a change.
+            compare(window.y, top.screenHeight - 32 - window.height)
             // Beside the main window, as a window declared in it would be.
             compare(window.transientParent, top.Window.window)
             popups.killPopups()
@@ -138,6 +141,8 @@ Item {
             compare(window.transientParent, top.Window.window)
             tryCompare(window, "x", top.screenWidth - 32 - window.width)
             compare(xWhenShown, [top.screenWidth])
+            compare(window.y, top.screenHeight - 32 - window.height)
+            compare(window.pageStack, fakeStack)
             if (data.how === "kill")
                 popups.killPopups()
             else if (data.how === "close")
