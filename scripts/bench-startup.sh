@@ -13,7 +13,8 @@
 # With --pieces, the breakdown instead: zolm-gui beside itself with one piece switched off
 # at a time (bench/startup_pieces; the translation by hiding its file in the staged tree),
 # the shell alone (every piece off) and the floor, taking turns in the same way; a piece
-# costs what the program saves without it, the shell what it costs above the floor.
+# costs what the program saves without it (beside the program built the same way, run from
+# the build tree), the shell what it costs above the floor.
 #
 #   bench-startup.sh [--pieces] BUILD_DIR [RUNS]     (RUNS: at least 21, the default)
 #
@@ -68,7 +69,7 @@ declare -A command=(
   [minimal_quick]=$build/bench/minimal_quick/minimal_quick
 )
 # What each breakdown program leaves out, and the file of the product tree it hides.
-declare -A without=([zolm-gui]="nothing (zolm-gui)")
+declare -A without=([zolm-gui]="nothing (zolm-gui as installed)")
 declare -A hides=()
 if [ "$mode" = pieces ]; then
   programs=(zolm-gui)
@@ -77,6 +78,7 @@ if [ "$mode" = pieces ]; then
     without[$name]=$what
     command[$name]=$pieces/zolm-gui-without-${name#without-}
   done <<'PIECES'
+without-nothing|nothing (zolm-gui built beside the pieces)
 without-fonts|the fonts
 without-translation|the translation
 without-popup-window|the notification window
@@ -88,7 +90,7 @@ without-main-page-model|the main page's model
 without-tray|the tray icon
 without-shell|all of them (the shell alone)
 PIECES
-  command[without-translation]=$ZOLM_GUI
+  command[without-translation]=$pieces/zolm-gui-without-nothing
   hides=([without-translation]=$translation [without-shell]=$translation)
   programs+=(stack_floor)
 else
@@ -193,21 +195,22 @@ if [ "$mode" = pieces ]; then
   printf "%-48s %12s %10s %12s %10s\n" "switched off" "first frame" "peak RSS" "piece costs" ""
   printf "%-48s %12s %10s %12s %10s\n" "" "(ms)" "(MiB)" "(ms)" "(MiB)"
   for program in "${programs[@]}"; do
-    # A piece costs what zolm-gui saves without it; the shell what it costs above the floor.
+    # A piece costs what zolm-gui saves without it, both run from the build tree; the shell
+    # what it costs above the floor.
     label=${without[$program]:-$program}
-    a=${frame[zolm-gui]} b=${frame[$program]} c=${rss[zolm-gui]} d=${rss[$program]}
+    a=${frame[without-nothing]} b=${frame[$program]} c=${rss[without-nothing]} d=${rss[$program]}
     if [ "$program" = without-shell ]; then
       a=${frame[$program]} b=${frame[stack_floor]} c=${rss[$program]} d=${rss[stack_floor]}
     fi
     awk -v l="$label" -v f="${frame[$program]}" -v r="${rss[$program]}" -v p="$program" \
         -v a="$a" -v b="$b" -v c="$c" -v d="$d" 'BEGIN {
-      if (p == "zolm-gui" || p == "stack_floor")
+      if (p == "zolm-gui" || p == "without-nothing" || p == "stack_floor")
         printf "%-48s %12.0f %10.1f\n", l, f * 1000, r / 1024
       else
         printf "%-48s %12.0f %10.1f %12.0f %10.1f\n", l, f * 1000, r / 1024, (a - b) * 1000, (c - d) / 1024
     }'
   done
-  awk -v a="${frame[zolm-gui]}" -v b="${frame[stack_floor]}" -v c="${rss[zolm-gui]}" -v d="${rss[stack_floor]}" \
+  awk -v a="${frame[without-nothing]}" -v b="${frame[stack_floor]}" -v c="${rss[without-nothing]}" -v d="${rss[stack_floor]}" \
     'BEGIN { printf "%-48s %12.0f %10.1f\n", "zolm-gui above the floor", (a - b) * 1000, (c - d) / 1024 }'
   exit 0
 fi
