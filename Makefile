@@ -27,6 +27,7 @@ bench: deps
 	cmake --build $(BUILD_DIR)-bench -j $(JOBS)
 	bash scripts/run-benchmarks.sh $(BUILD_DIR)-bench
 	bash scripts/bench-startup.sh $(BUILD_DIR)-bench
+	bash scripts/bench-change-list-memory.sh $(BUILD_DIR)-bench
 
 # Qt is not built with the sanitizer: what its own code does, under locks the sanitizer
 # cannot see, is left out (its calls into the runtime, and races with a Qt frame).

@@ -9,6 +9,7 @@
 # "/tmp" (the pid lock file's) are empty and private. An X display given in DISPLAY stays
 # reachable. Needs root, as the machines and CI have.
 set -euo pipefail
+source "$(dirname "$(realpath "$0")")/sanitizer-files.sh"
 
 if [ "${1:-}" != "--inside" ]; then
   if [ "$#" -lt 2 ]; then
@@ -37,6 +38,8 @@ for parent in /opt /var/opt /var/log; do
   mount --bind "$stage$parent/morvantis" "$parent/morvantis"
 done
 mount -t tmpfs -o mode=0755 tmpfs /run
+# The namespace's own copies of the sanitizers' suppression files, wherever the checkout is.
+copy_sanitizer_files /run/.sanitizers
 
 # A private /tmp, keeping the X server sockets of the real one.
 x11_sockets=""

@@ -1,11 +1,14 @@
 #include <gui/reports_manager/events_list_model.h>
 
 #include <gui/common/entry_guard.h>
+#include <gui/common/event_fields.h>
+#include <gui/common/remote_locator.h>
 #include <gui/common/role_names.h>
+#include <gui/common/set_if_changed.h>
 #include <gui/reports_manager/event_texts.h>
 #include <gui/reports_manager/report_periods.h>
-#include <gui/reports_manager/report_sources.h>
-#include <gui/vrek_gui.h>
+
+#include <types/report_sources.h>
 
 #include <uvo/rtl/check.h>
 #include <uvo/rtl/error_handling.h>
@@ -23,11 +26,11 @@ namespace gui {
 
 namespace {
 
-namespace kind = uvo::types::variant_kind;
 using qmx::types::AdditionalName;
 
 constexpr char kSourceFile[] = "gui/reports_manager/events_list_model.cpp";
 constexpr int kNoTaskIdLine = 0;
+constexpr int kNoConnectionLine = 0;
 
 constexpr char kConstructorSignature[] = "qmx::gui::EventsListModel::EventsListModel(QObject*)";
 constexpr char kDataSignature[] = "virtual QVariant qmx::gui::EventsListModel::data(const QModelIndex&, int) const";
@@ -157,10 +160,9 @@ EventsListModel::~EventsListModel()
 void EventsListModel::Subscribe()
 {
     try {
-        const auto& app = VrekGuiApp::GetInstance();
-        if (!app || !m_events.Create(app->GetServiceLocator(), "Subscribe"))
+        if (!VrekGuiApp::GetInstance() || !m_events.Create(LocalLocator(), "Subscribe"))
             return;
-        const uvo::objptr_t<uvo::IServiceLocator> remoteSl = app->GetRemoteServiceLocator();
+        const uvo::objptr_t<uvo::IServiceLocator> remoteSl = RemoteLocator(kSourceFile, kNoConnectionLine);
         const qmx::EventFilter filter;   // the first list empty, the second the eight fixed types
         m_events.Subscribe(remoteSl.get(), uvo::types::string16_t(u"EventsListModel"), filter,
                            [this](const qmx::Event& event) { return OnEvent(event); });
@@ -176,19 +178,16 @@ void EventsListModel::setEventSource(qulonglong componentId)
 {
     GuardEntry(kSetSourceSignature, [&] {
         UVO_TRACE(Tracer(), uvo::trace_level::info) << kSetSourceSignature << " " << componentId;
-        if (componentId > report_sources::kLastSource)
+        namespace sources = qmx::types::report_sources;
+        if (componentId > sources::kLastSource)
             return;
-        const report_sources::Source& source = report_sources::kSources[componentId];
-        if (componentId == report_sources::kSystemAudit) {
+        const sources::Source& source = sources::kSources[componentId];
+        if (componentId == sources::SystemAudit)
             LoadSystemAudit();
-        } else if (source.taskId != 0) {
+        else if (source.taskId != 0)
             LoadByTaskId(qtTrId(source.titleId), source.taskId);
-        } else {
-            std::vector<uvo::types::string16_t> types;
-            for (const char16_t* type : source.taskTypes)
-                types.emplace_back(type);
-            LoadByTaskTypes(qtTrId(source.titleId), types);
-        }
+        else
+            LoadByTaskTypes(qtTrId(source.titleId), sources::JournalTaskTypes(source.id));
     });
 }
 
@@ -197,7 +196,8 @@ void EventsListModel::LoadSystemAudit()
     SetTitle(qtTrId("reports-System audit"));
     m_taskId = 0;
     m_taskTypes.clear();
-    m_eventTypes.assign(std::begin(report_sources::kSystemAuditEventTypes), std::end(report_sources::kSystemAuditEventTypes));
+    m_eventTypes.assign(std::begin(qmx::types::report_sources::kSystemAuditEventTypes),
+                        std::end(qmx::types::report_sources::kSystemAuditEventTypes));
     ReloadTaskEventList();
 }
 
@@ -232,8 +232,7 @@ void EventsListModel::ReloadTaskEventList()
     m_outstandingRequestId = 0;
     m_isLoadingMore.store(false);
     beginResetModel();
-    m_batches.clear();
-    m_rowStarts.assign(1, 0);
+    m_batches.Clear();
     endResetModel();
     SetDataLoading(false);
     LoadTaskEventList();
@@ -356,8 +355,7 @@ void EventsListModel::AcceptBatch(Batch& events)
     beginInsertRows(QModelIndex(), first, first + n - 1);
     UVO_TRACE(Tracer(), uvo::trace_level::detail) << "Adding " << n << " events, " << "last eventID: " << m_lastEventId
                                                    << ", expecting more events: " << (more ? 1 : 0);
-    m_batches.push_back(std::move(events));
-    m_rowStarts.push_back(first + n);
+    m_batches.PushBack(std::move(events));
     endInsertRows();
 }
 
@@ -368,9 +366,8 @@ void EventsListModel::AppendFiltered(Batch& events)
     std::vector<EventDescriptionType> texts;
     for (qmx::Event& e : events) {
         EventDescriptionType pair;
-        const auto cached = m_cacheMap.find(e.id);
-        if (cached != m_cacheMap.end()) {
-            pair = cached->second.pair;
+        if (const EventDescriptionType* cached = m_detailsCache.Peek(e.id)) {
+            pair = *cached;
         } else {
             pair.first = e;
             try {
@@ -396,10 +393,10 @@ void EventsListModel::AppendFiltered(Batch& events)
     UVO_TRACE(Tracer(), uvo::trace_level::detail)
         << "Adding " << k << "events, " << " filtered by search string '" << search << "', last eventID: " << m_lastEventId
         << ", expecting more events: " << (m_hasMoreEvents ? 1 : 0);
+    // A pair the cache cannot keep is built again when its row is shown.
     for (auto& pair : texts)
-        CachePut(pair.first.id, std::move(pair));
-    m_batches.push_back(std::move(matched));
-    m_rowStarts.push_back(first + k);
+        m_detailsCache.Put(pair.first.id, std::move(pair));
+    m_batches.PushBack(std::move(matched));
     endInsertRows();
 }
 
@@ -420,40 +417,24 @@ void EventsListModel::MergePendingEvents()
     UVO_TRACE(Tracer(), uvo::trace_level::detail) << "Adding " << collected.size() << " pending events.";
     if (!collected.empty()) {
         beginInsertRows(QModelIndex(), 0, static_cast<int>(collected.size()) - 1);
-        PushFront(std::move(collected));
+        m_batches.PushFront(std::move(collected));
         endInsertRows();
     }
     m_pendingEvents.clear();
     m_queueLiveEvents = false;
 }
 
-void EventsListModel::PushFront(Batch batch)
-{
-    m_batches.push_front(std::move(batch));
-    RebuildRowStarts();
-}
-
-void EventsListModel::RebuildRowStarts()
-{
-    m_rowStarts.assign(1, 0);
-    m_rowStarts.reserve(m_batches.size() + 1);
-    for (const Batch& batch : m_batches)
-        m_rowStarts.push_back(m_rowStarts.back() + static_cast<int>(batch.size()));
-}
-
 int EventsListModel::rowCount(const QModelIndex& parent) const
 {
     // A list: rows have no children.
-    return parent.isValid() ? 0 : m_rowStarts.back();
+    return parent.isValid() ? 0 : static_cast<int>(m_batches.size());
 }
 
 const qmx::Event& EventsListModel::EventAt(int row) const
 {
     if (row < 0 || row >= rowCount())
         throw std::out_of_range("Invalid eventID - it is out of range");
-    const auto after = std::upper_bound(m_rowStarts.begin(), m_rowStarts.end(), row);
-    const std::size_t batch = static_cast<std::size_t>(after - m_rowStarts.begin()) - 1;
-    return m_batches[batch][static_cast<std::size_t>(row - m_rowStarts[batch])];
+    return m_batches[static_cast<std::size_t>(row)];
 }
 
 QVariant EventsListModel::data(const QModelIndex& index, int role) const
@@ -510,19 +491,15 @@ void EventsListModel::InsertLive(const qmx::Event& e)
 {
     beginInsertRows(QModelIndex(), 0, 0);
     const auto endInsert = qScopeGuard([this] { endInsertRows(); });
-    if (m_batches.empty() || m_batches.front().size() > kPageSize - 1) {
+    if (m_batches.BatchCount() == 0 || m_batches.Front().size() > kPageSize - 1) {
         UVO_TRACE(Tracer(), uvo::trace_level::detail) << "Adding new event list to the front";
         Batch batch;
         batch.reserve(kPageSize);
         batch.push_back(e);
-        PushFront(std::move(batch));
+        m_batches.PushFront(std::move(batch));
     } else {
         UVO_TRACE(Tracer(), uvo::trace_level::detail) << "Adding new event to existing event list";
-        Batch& front = m_batches.front();
-        front.push_back(e);
-        std::rotate(front.begin(), front.end() - 1, front.end());
-        for (std::size_t i = 1; i < m_rowStarts.size(); ++i)
-            ++m_rowStarts[i];
+        m_batches.PrependToFront(e);
     }
 }
 
@@ -544,21 +521,19 @@ bool EventsListModel::MatchCurrentFilters(const qmx::Event& e) const
             throw uvo::CheckResultFailedException(kSourceFile, kNoTaskIdLine, uvo::detail::kExpressionFailed,
                                                   uvo::errors::eNotFound)
                 << "There is no TaskId field in task event!";
+        // A task id of another kind matches no task.
         std::uint64_t taskId = 0;
-        if (const auto* wide = field->data.get_if<kind::UInt64>())
-            taskId = *wide;
-        else if (const auto* narrow = field->data.get_if<kind::UInt32>())
-            taskId = *narrow;
+        event_fields::AsUnsigned(field->data, taskId);
         if (taskId == m_taskId)
             return true;
     }
     const auto type = std::find_if(e.additionalFields.begin(), e.additionalFields.end(),
                                    [](const qmx::AdditionalField& f) { return f.name == AdditionalName::TaskType; });
-    if (type != e.additionalFields.end()) {
-        if (const auto* text = type->data.get_if<kind::String16>())
-            for (const auto& wanted : m_taskTypes)
-                if (wanted == *text)
-                    return true;
+    uvo::types::string16_t taskType;
+    if (type != e.additionalFields.end() && event_fields::AsText16(type->data, taskType)) {
+        for (const auto& wanted : m_taskTypes)
+            if (wanted == taskType)
+                return true;
     }
     return std::find(m_eventTypes.begin(), m_eventTypes.end(), e.type) != m_eventTypes.end();
 }
@@ -598,73 +573,31 @@ void EventsListModel::GetEventDescription(const qmx::Event& e, EventDescriptionT
 
 const EventsListModel::EventDescriptionType& EventsListModel::CachedDescription(const qmx::Event& e)
 {
-    const auto hit = m_cacheMap.find(e.id);
-    if (hit != m_cacheMap.end()) {
-        m_cacheOrder.splice(m_cacheOrder.end(), m_cacheOrder, hit->second.position);
+    if (const EventDescriptionType* hit = m_detailsCache.Find(e.id)) {
         UVO_TRACE(Tracer(), uvo::trace_level::verbose) << "Cache hit.";
-        return hit->second.pair;
+        return *hit;
     }
     EventDescriptionType pair;
     pair.first = e;
     m_eventModel->FillDetails(e, pair.second);
-    if (EventDescriptionType* kept = CacheInsert(e.id, std::move(pair)))
+    if (EventDescriptionType* kept = m_detailsCache.Put(e.id, std::move(pair)))
         return *kept;
     m_uncached = std::move(pair);
     return m_uncached;
 }
 
+// The cache replaces a stored id's pair itself.
 void EventsListModel::CachePut(qmx::Event::IdType id, const EventDescriptionType& pair)
 {
-    const auto hit = m_cacheMap.find(id);
-    if (hit == m_cacheMap.end()) {
-        CacheInsert(id, pair);
-        return;
-    }
-    hit->second.pair = pair;
-    m_cacheOrder.splice(m_cacheOrder.end(), m_cacheOrder, hit->second.position);
-}
-
-void EventsListModel::CachePut(qmx::Event::IdType id, EventDescriptionType&& pair)
-{
-    const auto hit = m_cacheMap.find(id);
-    if (hit == m_cacheMap.end()) {
-        CacheInsert(id, std::move(pair));
-        return;
-    }
-    hit->second.pair = std::move(pair);
-    m_cacheOrder.splice(m_cacheOrder.end(), m_cacheOrder, hit->second.position);
+    CacheInsert(id, pair);
 }
 
 void EventsListModel::CacheInsert(qmx::Event::IdType id, const EventDescriptionType& pair)
 {
     // A failure only costs building the texts again.
     try {
-        CacheInsert(id, EventDescriptionType(pair));
+        m_detailsCache.Put(id, EventDescriptionType(pair));
     } catch (...) {
-    }
-}
-
-EventsListModel::EventDescriptionType* EventsListModel::CacheInsert(qmx::Event::IdType id, EventDescriptionType&& pair)
-{
-    // A failure only costs building the texts again.
-    try {
-        if (m_cacheMap.size() > kCacheCapacity - 1) {
-            m_cacheMap.erase(m_cacheOrder.front());
-            m_cacheOrder.pop_front();
-        }
-        m_cacheOrder.push_back(id);
-        try {
-            // The entry first, so that a failure leaves `pair` as it was; moves do not throw.
-            CacheEntry& entry = m_cacheMap.try_emplace(id).first->second;
-            entry.pair = std::move(pair);
-            entry.position = std::prev(m_cacheOrder.end());
-            return &entry.pair;
-        } catch (...) {
-            m_cacheOrder.pop_back();
-            throw;
-        }
-    } catch (...) {
-        return nullptr;
     }
 }
 
@@ -679,7 +612,7 @@ void EventsListModel::changePeriod(int position, EventPeriod newPeriod)
             m_periodAnchor = NowTicks();
         }
         try {
-            m_periodAnchor = period::Step(static_cast<period::Type>(m_periodType), m_periodAnchor, position);
+            m_periodAnchor = period::Step(m_periodType, m_periodAnchor, position);
             UpdatePeriodRange();
         } catch (...) {
             // The list is reloaded with the bounds it has.
@@ -691,7 +624,7 @@ void EventsListModel::changePeriod(int position, EventPeriod newPeriod)
 
 void EventsListModel::UpdatePeriodRange()
 {
-    const period::Range range = period::Compute(static_cast<period::Type>(m_periodType), m_periodAnchor, NowTicks(),
+    const period::Range range = period::Compute(m_periodType, m_periodAnchor, NowTicks(),
                                                 m_oldestEventTime, GetFirstWeekDay());
     m_isRangeSet = range.isRangeSet;
     if (range.isRangeSet) {
@@ -715,50 +648,32 @@ QString EventsListModel::getPeriodName(EventPeriod type)
 
 void EventsListModel::SetTitle(const QString& title)
 {
-    if (title == m_title)
-        return;
-    m_title = title;
-    emit titleChanged(m_title);
+    SetIfChanged(*this, m_title, title, &EventsListModel::titleChanged);
 }
 
 void EventsListModel::setPeriod(const QString& text)
 {
-    if (text == m_period)
-        return;
-    m_period = text;
-    emit periodChanged(m_period);
+    SetIfChanged(*this, m_period, text, &EventsListModel::periodChanged);
 }
 
 void EventsListModel::SetDataLoading(bool value)
 {
-    if (value == m_isDataLoading)
-        return;
-    m_isDataLoading = value;
-    emit isDataLoadingChanged(value);
+    SetIfChanged(*this, m_isDataLoading, value, &EventsListModel::isDataLoadingChanged);
 }
 
 void EventsListModel::SetHasMoreData(bool value)
 {
-    if (value == m_hasMoreData)
-        return;
-    m_hasMoreData = value;
-    emit hasMoreDataChanged(value);
+    SetIfChanged(*this, m_hasMoreData, value, &EventsListModel::hasMoreDataChanged);
 }
 
 void EventsListModel::SetCanBePeriodIncreased(bool value)
 {
-    if (value == m_canBePeriodIncreased)
-        return;
-    m_canBePeriodIncreased = value;
-    emit canBePeriodIncreasedChanged(value);
+    SetIfChanged(*this, m_canBePeriodIncreased, value, &EventsListModel::canBePeriodIncreasedChanged);
 }
 
 void EventsListModel::SetCanBePeriodDecreased(bool value)
 {
-    if (value == m_canBePeriodDecreased)
-        return;
-    m_canBePeriodDecreased = value;
-    emit canBePeriodDecreasedChanged(value);
+    SetIfChanged(*this, m_canBePeriodDecreased, value, &EventsListModel::canBePeriodDecreasedChanged);
 }
 
 } // namespace gui

@@ -73,39 +73,11 @@ public:
         m_core.tasks().PutStatistic(statistics);
     }
 
-    void InEventLoop(const std::function<void()>& body)
-    {
-        m_app.InEventLoop([&] {
-            InstallEnglish();
-            body();
-        });
-    }
+    void InEventLoop(const std::function<void()>& body) { InEnglish(m_app, body); }
 
     std::unique_ptr<AppInfoModel> MakeModel()
     {
         return std::make_unique<AppInfoModel>(nullptr, [this] { return m_now; });
-    }
-
-    // The storage filled to `megabytes` of a 100 MB limit.
-    void FillStorage(std::uint64_t megabytes)
-    {
-        qmx::settings::BackupSettings settings;
-        settings.sizeLimit = 100;
-        m_core.backup().SetSettings(settings);
-        product_service::BackupObject object;
-        object.info.id = 1;
-        object.info.size = megabytes * 1'048'576;
-        m_core.backup().Save(object);
-    }
-
-    void SetScanTask(std::uint32_t state, std::int64_t startTime)
-    {
-        m_core.tasks().SetState(2, state);
-        m_core.tasks().Update([&](product_service::TasksState& s) {
-            for (auto& task : s.tasks)
-                if (task.info.taskId == 2)
-                    task.info.startTime = startTime;
-        });
     }
 
     std::time_t m_now = std::time(nullptr);
@@ -144,10 +116,10 @@ TEST_F(AppInfoModelTest, ServiceStatesGiveTheirDangerLevelAndCount)
         {"an unknown databases state is no problem", [](qmx::AppInfo& i) { i.basesInfo.state = 9; }, none,
          AppInfoModel::OK, "Your device is protected well"},
         {"storage almost full and a patch pending: the patch counts at OK",
-         [](qmx::AppInfo& i) { i.patchState = 2; }, [](AppInfoModelTest& t) { t.FillStorage(81); },
+         [](qmx::AppInfo& i) { i.patchState = 2; }, [](AppInfoModelTest& t) { FillStorage(t.m_core, 81); },
          AppInfoModel::Warning, "Protection reduced\n1 warning"},
-        {"storage at 80 percent is not full", [](qmx::AppInfo&) {}, [](AppInfoModelTest& t) { t.FillStorage(80); },
-         AppInfoModel::OK, "Your device is protected well"},
+        {"storage at 80 percent is not full", [](qmx::AppInfo&) {},
+         [](AppInfoModelTest& t) { FillStorage(t.m_core, 80); }, AppInfoModel::OK, "Your device is protected well"},
         {"a warning and a critical issue: the count is of the level shown",
          [](qmx::AppInfo& i) {
              i.basesInfo.state = 2;
@@ -221,31 +193,31 @@ TEST_F(AppInfoModelTest, ScanAndUpdateLinesFollowTheService)
     };
     const Case cases[] = {
         {"times in their own units", [](qmx::AppInfo&, AppInfoModelTest&) {}, "Last scan: 2 days ago",
-         "Nothing detected", false, "Last update: 1 day ago", "AVBases are up to date", false},
+         "Nothing detected", false, "Last update: 1 day ago", "Databases are up to date", false},
         {"databases time stands for the update time",
          [](qmx::AppInfo& i, AppInfoModelTest& t) {
              i.lastUpdateTime = 0;
              i.basesInfo.time = static_cast<std::uint64_t>((t.m_now - 3 * kDay) * 10'000'000 + kTicks1601To1970);
          },
-         "Last scan: 2 days ago", "Nothing detected", false, "Last update: 3 days ago", "AVBases are up to date",
+         "Last scan: 2 days ago", "Nothing detected", false, "Last update: 3 days ago", "Databases are up to date",
          false},
         {"no time known but databases loaded", [](qmx::AppInfo& i, AppInfoModelTest&) { i.lastUpdateTime = 0; },
-         "Last scan: 2 days ago", "Nothing detected", false, "Last update: unknown", "AVBases are up to date", false},
+         "Last scan: 2 days ago", "Nothing detected", false, "Last update: unknown", "Databases are up to date", false},
         {"never scanned, never updated",
          [](qmx::AppInfo& i, AppInfoModelTest&) {
              i.lastUpdateTime = 0;
              i.lastMyCompScanTime = 0;
              i.basesInfo.state = 0;
          },
-         "Never run", "Nothing detected", false, "Never run", "AVBases are not loaded", true},
+         "Never run", "Nothing detected", false, "Never run", "Databases are not loaded", true},
         {"threats in the last full scan",
          [](qmx::AppInfo&, AppInfoModelTest& t) { t.PutFullScanStatistics(2); },
-         "Last scan: 2 days ago", "Threat detected", true, "Last update: 1 day ago", "AVBases are up to date", false},
+         "Last scan: 2 days ago", "Threat detected", true, "Last update: 1 day ago", "Databases are up to date", false},
         {"full scan and update running",
          [](qmx::AppInfo& i, AppInfoModelTest& t) {
              i.lastMyCompScanTime = 0;
              i.basesInfo.state = 2;
-             t.SetScanTask(kTaskStarted, t.m_now - 600);
+             SetTaskRun(t.m_core, 2, kTaskStarted, t.m_now - 600);
              t.m_core.tasks().SetState(6, kTaskStarted);
              t.m_core.tasks().Update([&](product_service::TasksState& s) {
                  for (auto& task : s.tasks)
@@ -254,12 +226,12 @@ TEST_F(AppInfoModelTest, ScanAndUpdateLinesFollowTheService)
              });
          },
          "Running, started 10 minutes ago", "Nothing detected", false, "Running, started 2 hours ago",
-         "AVBases are out of date", true},
+         "Databases are out of date", true},
         {"statistics unreadable leave the result as it was",
          [](qmx::AppInfo&, AppInfoModelTest& t) {
              t.m_core.tasks().Update([](product_service::TasksState& s) { s.statistics.clear(); });
          },
-         "Last scan: 2 days ago", "Nothing detected", false, "Last update: 1 day ago", "AVBases are up to date", false},
+         "Last scan: 2 days ago", "Nothing detected", false, "Last update: 1 day ago", "Databases are up to date", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -425,10 +397,11 @@ TEST_F(AppInfoModelTest, CustomScanStartsBringThePageUp)
             const result_t result = model->OnEvent(event);
             EXPECT_EQ(spy.count(), c.started ? 1 : 0);
             EXPECT_EQ(model->LastUpdateTime() != 0, c.marked);
-            if (c.fields.size() == 1)
+            if (c.fields.size() == 1) {
                 EXPECT_EQ(result, static_cast<result_t>(0x8000004Cu));
-            else
+            } else {
                 EXPECT_EQ(result, 0);
+            }
         }
 
         // Through the service: the start of a custom scan reaches the model's thread.

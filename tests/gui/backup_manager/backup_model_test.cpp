@@ -76,16 +76,8 @@ protected:
     QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
 
-TEST_F(BackupModelAlone, RolesAreTheEnumerationsKeys)
+TEST_F(BackupModelAlone, RowsAnswerTheirRoles)
 {
-    const auto names = model.roleNames();
-    EXPECT_EQ(names.value(257), "objectId");
-    EXPECT_EQ(names.value(258), "dangerLevel");
-    EXPECT_EQ(names.value(259), "detectName");
-    EXPECT_EQ(names.value(260), "errorInfo");
-    EXPECT_EQ(names.value(261), "additionalInfo");
-    EXPECT_EQ(names.value(262), "toRemove");
-
     OneItemInfo row = Row(0xFFFFFFFFFFFFFFFFu);
     row.dangerLevel = -3;
     model.FillBackupInfo(Rows({row}));

@@ -96,33 +96,18 @@ public:
     std::atomic<std::uint32_t> refs{0};
 };
 
-class EventSubscriptionTest : public ::testing::Test {
+class EventSubscriptionTest : public gui_test::CreatedObjectTest<EventSubscription> {
 protected:
-    void SetUp() override
-    {
-        baseline = uvo::GetModuleObjectCount();
-        EventSubscription* created = nullptr;
-        ASSERT_EQ(uvo::CreateInstance(&root, &created), uvo::sOk);
-        subscription.Attach(created);
-    }
     void TearDown() override
     {
-        if (subscription)
-            subscription->Unsubscribe();
-        subscription.reset();
-        EXPECT_EQ(uvo::GetModuleObjectCount(), baseline);
+        CreatedObjectTest::TearDown();
         EXPECT_EQ(receiver.refs.load(), 0u);
-        EXPECT_EQ(remote.subscriber.refs.load(), 0u);
-        EXPECT_EQ(root.allocator.liveBlocks(), 0u);
     }
 
     result_t Subscribe() { return subscription->Subscribe(&remote, &receiver, qmx::MakeEventFilter({5, 14})); }
 
-    std::uint32_t baseline = 0;
-    gui_test::RootLocator root;
-    gui_test::RemoteLocator remote;
     RecordingReceiver receiver;
-    uvo::objptr_t<EventSubscription> subscription;
+    uvo::objptr_t<EventSubscription>& subscription = object;
 };
 
 TEST_F(EventSubscriptionTest, RegistersWithTheFilterAndAnswersForTheReceiverName)

@@ -27,35 +27,15 @@ const std::string kOnEvent = "virtual result_t qmx::gui::EventsProcessor::OnEven
 
 std::u16string Text(const uvo::types::string16_t& s) { return std::u16string(s.data(), s.size()); }
 
-class EventsProcessorTest : public ::testing::Test {
+class EventsProcessorTest : public gui_test::CreatedObjectTest<EventsProcessor> {
 protected:
-    void SetUp() override
-    {
-        baseline = uvo::GetModuleObjectCount();
-        EventsProcessor* created = nullptr;
-        ASSERT_EQ(uvo::CreateInstance(&root, &created), uvo::sOk);
-        processor.Attach(created);
-    }
-    void TearDown() override
-    {
-        if (processor)
-            processor->Unsubscribe();
-        processor.reset();
-        EXPECT_EQ(uvo::GetModuleObjectCount(), baseline);
-        EXPECT_EQ(root.allocator.liveBlocks(), 0u);
-        EXPECT_EQ(remote.subscriber.refs.load(), 0u);
-    }
-
     // Waits until `n` events were handled.
     bool WaitForHandled(std::size_t n)
     {
         return zolm_test::WaitUntil([&] { return handled.load() >= n; }, std::chrono::seconds(20));
     }
 
-    std::uint32_t baseline = 0;
-    gui_test::RootLocator root;
-    gui_test::RemoteLocator remote;
-    uvo::objptr_t<EventsProcessor> processor;
+    uvo::objptr_t<EventsProcessor>& processor = object;
     std::atomic<std::size_t> handled{0};
 };
 

@@ -1,16 +1,21 @@
 #pragma once
 // A root locator (counting allocator, recording tracer) and a remote locator whose event
-// subscriber keeps its receivers and lets a test push events to them from any thread.
+// subscriber keeps its receivers and lets a test push events to them from any thread, and
+// the fixture of a framework object made over them.
 
 #include <types/event.h>
 #include <types/services/event_subscriber.h>
 
 #include <uvo/allocator.h>
+#include <uvo/rtl/object_factory.h>
+#include <uvo/rtl/objptr.h>
 #include <uvo/service_locator.h>
 #include <uvo/trace.h>
 
 #include "counting_allocator.h"
 #include "recording_tracer.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
@@ -132,6 +137,37 @@ public:
     bool hasSubscriber = true;
     FakeEventSubscriber subscriber;
     std::atomic<std::uint32_t> refs{0};
+};
+
+// A framework object of class T (an events processor, an event subscription) made over the
+// fake root locator for each test, and the checks every test of it ends with: once it is
+// released, no object, block or subscriber reference it took is left.
+template <class T>
+class CreatedObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_baseline = uvo::GetModuleObjectCount();
+        T* created = nullptr;
+        ASSERT_EQ(uvo::CreateInstance(&root, &created), uvo::sOk);
+        object.Attach(created);
+    }
+    void TearDown() override
+    {
+        if (object)
+            object->Unsubscribe();
+        object.reset();
+        EXPECT_EQ(uvo::GetModuleObjectCount(), m_baseline);
+        EXPECT_EQ(root.allocator.liveBlocks(), 0u);
+        EXPECT_EQ(remote.subscriber.refs.load(), 0u);
+    }
+
+    RootLocator root;
+    RemoteLocator remote;
+    uvo::objptr_t<T> object;
+
+private:
+    std::uint32_t m_baseline = 0;
 };
 
 } // namespace gui_test

@@ -10,6 +10,7 @@
 #include <app_session.h>
 #include <make_event.h>
 #include <stand_in_service.h>
+#include <status_fixtures.h>
 #include <test_translator.h>
 #include <wait.h>
 
@@ -337,50 +338,27 @@ TEST_F(PopupHandlersTest, TaskNotStartedNamesTheTaskAndTheReasonInOnePass)
     });
 }
 
-product_service::StandInTask Task(qmx::core::TaskId id, const char16_t* type, bool temporary, uid_t starter)
+// A temporary task, started by the user `starter`.
+product_service::StandInTask TemporaryTask(qmx::core::TaskId id, const char16_t* type, uid_t starter)
 {
-    product_service::StandInTask task;
-    task.info.taskId = id;
-    const std::string name = "Task_" + std::to_string(id);
-    task.info.taskName = string16_t(std::u16string(name.begin(), name.end()).c_str());
-    task.info.taskType = string16_t(type);
-    task.info.state = 6;
-    task.info.isTemporary = temporary;
-    if (temporary) {
-        qmx::core::TaskStarter who;
-        who.userId = static_cast<std::uint32_t>(starter);
-        task.info.starter = who;
-    }
-    return task;
-}
-
-void PutStatistic(product_service::ServiceCore& core, const product_service::StandInTask& task, std::uint64_t threats)
-{
-    qmx::OxsStatistic statistic;
-    statistic.taskId = task.info.taskId;
-    statistic.taskName = task.info.taskName;
-    statistic.taskType = task.info.taskType;
-    statistic.isTemporary = task.info.isTemporary;
-    statistic.counters.scannedObjects = 10;
-    statistic.counters.threatsFound = threats;
-    core.tasks().PutStatistic(statistic);
+    return Temporary(MakeNumberedTask(id, type), static_cast<std::uint32_t>(starter));
 }
 
 TEST_F(PopupHandlersTest, OnlyAFinishedCustomScanOfTheUserRaisesAScanResult)
 {
     TestTranslator translator{{"popup-n threats found (formatted)", "%n threats found"}};
     const uid_t me = ::getuid();
-    const auto permanent = Task(2, u"ODS", false, me);
-    const auto temporaryUpdate = Task(201, u"Update", true, me);
-    const auto custom = Task(202, u"ODS", true, me);
-    const auto clean = Task(203, u"ODS", true, me);
-    auto hiddenScan = Task(204, u"ODS", true, me);
+    const auto permanent = MakeNumberedTask(2, u"ODS");
+    const auto temporaryUpdate = TemporaryTask(201, u"Update", me);
+    const auto custom = TemporaryTask(202, u"ODS", me);
+    const auto clean = TemporaryTask(203, u"ODS", me);
+    auto hiddenScan = TemporaryTask(204, u"ODS", me);
     hiddenScan.visible = false;
-    const auto withoutStatistics = Task(205, u"ODS", true, me);
+    const auto withoutStatistics = TemporaryTask(205, u"ODS", me);
     for (const auto& task : {permanent, temporaryUpdate, custom, clean, hiddenScan, withoutStatistics})
         m_core->tasks().PutTask(task);
-    PutStatistic(*m_core, custom, 3);
-    PutStatistic(*m_core, clean, 0);
+    m_core->tasks().PutStatistic(StatisticOf(custom, 3));
+    m_core->tasks().PutStatistic(StatisticOf(clean, 0));
 
     struct Case {
         const char* name;
@@ -418,9 +396,33 @@ TEST_F(PopupHandlersTest, OnlyAFinishedCustomScanOfTheUserRaisesAScanResult)
     });
 }
 
+// A field that cannot be read is traced by the internal names of the field and the event
+// type, the mandatory one's failure ending the handler, the optional one's costing its row.
+TEST_F(PopupHandlersTest, AMissingFieldIsTracedByItsNameAndTheEventTypesName)
+{
+    const auto fieldTraces = [&] {
+        std::vector<std::string> found;
+        for (const auto& message : m_app.Tracer().Messages())
+            if (message.text.find(" failed to get ") != std::string::npos)
+                found.push_back(message.text.substr(message.text.find(" failed to get ")) + " @" +
+                                std::to_string(message.level));
+        return found;
+    };
+    WithModel([&](PopupEventsModel& model) {
+        // DetectType and DetectName; no FileName, URL, ContainerId or ImageId.
+        EXPECT_TRUE(Show(model, EventOf(6, {{19, U32(1)}, {11, Text(u"EICAR")}})).shown);
+        EXPECT_FALSE(Show(model, EventOf(74, {{70, Text(u"host")}})).shown);
+    });
+    EXPECT_EQ(fieldTraces(), (std::vector<std::string>{" failed to get FileName from ThreatDetected @700",
+                                                       " failed to get URL from ThreatDetected @700",
+                                                       " failed to get ContainerId from ThreatDetected @700",
+                                                       " failed to get ImageId from ThreatDetected @700",
+                                                       " failed to get CryptorName from HostBlocked @700"}));
+}
+
 TEST_F(PopupHandlersTest, TaskInfoFailureQueuesNothing)
 {
-    m_core->tasks().PutTask(Task(202, u"ODS", true, ::getuid()));
+    m_core->tasks().PutTask(TemporaryTask(202, u"ODS", ::getuid()));
     WithModel([&](PopupEventsModel& model) {
         m_core->FailNextCall("GetTaskList", static_cast<result_t>(0x8000004B));
         model.CleanPopupModel();

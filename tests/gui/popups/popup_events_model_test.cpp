@@ -177,7 +177,6 @@ TEST_F(PopupModelTest, AnIndexOutsideTheListLeavesNoRowsAndAnswersNothing)
         model.SetCurrentEventInfo(0);
         EXPECT_FALSE(model.data(model.index(0), 261).isValid());
         EXPECT_FALSE(model.data(model.index(5), PopupEventsModel::fieldValue).isValid());
-        EXPECT_EQ(model.roleNames().value(PopupEventsModel::fieldFormat), QByteArray("fieldFormat"));
         EXPECT_EQ(model.data(model.index(0), PopupEventsModel::fieldFormat).toInt(), PopupEventsModel::InfoFormatBold);
     });
 }

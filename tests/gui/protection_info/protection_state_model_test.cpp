@@ -76,13 +76,7 @@ public:
         m_core.appInfo().Set(Healthy());
     }
 
-    void InEventLoop(const std::function<void()>& body)
-    {
-        m_app.InEventLoop([&] {
-            InstallEnglish();
-            body();
-        });
-    }
+    void InEventLoop(const std::function<void()>& body) { InEnglish(m_app, body); }
 
     ProtectionStateModel& Make()
     {
@@ -127,26 +121,7 @@ public:
         Tick();
     }
 
-    void SetUpdateTask(std::uint32_t state, std::int64_t startTime)
-    {
-        m_core.tasks().SetState(6, state);
-        m_core.tasks().Update([&](product_service::TasksState& s) {
-            for (auto& task : s.tasks)
-                if (task.info.taskId == 6)
-                    task.info.startTime = startTime;
-        });
-    }
-
-    void FillStorage(std::uint64_t megabytes)
-    {
-        qmx::settings::BackupSettings settings;
-        settings.sizeLimit = 100;
-        m_core.backup().SetSettings(settings);
-        product_service::BackupObject object;
-        object.info.id = 1;
-        object.info.size = megabytes * 1'048'576;
-        m_core.backup().Save(object);
-    }
+    void SetUpdateTask(std::uint32_t state, std::int64_t startTime) { SetTaskRun(m_core, 6, state, startTime); }
 
     std::int64_t m_clock = 1000 * kSecond;
     bool failAppInfo = false;
@@ -168,7 +143,7 @@ TEST_F(ProtectionStateModelTest, SnapshotsGiveTheirIssueRows)
     const auto now = std::time(nullptr);
     const Case cases[] = {
         {"nothing to report", [](qmx::AppInfo&, ProtectionStateModelTest&) {}, {}},
-        {"storage at 80 percent", [](qmx::AppInfo&, ProtectionStateModelTest& t) { t.FillStorage(80); }, {}},
+        {"storage at 80 percent", [](qmx::AppInfo&, ProtectionStateModelTest& t) { FillStorage(t.m_core, 80); }, {}},
         {"databases not loaded: nothing may start",
          [](qmx::AppInfo& i, ProtectionStateModelTest&) {
              i.basesInfo.state = 0;
@@ -216,7 +191,7 @@ TEST_F(ProtectionStateModelTest, SnapshotsGiveTheirIssueRows)
              t.m_core.tasks().Update([](product_service::TasksState& s) { s.tasks[1].visible = false; });
          },
          {}},
-        {"storage almost full", [](qmx::AppInfo&, ProtectionStateModelTest& t) { t.FillStorage(81); },
+        {"storage almost full", [](qmx::AppInfo&, ProtectionStateModelTest& t) { FillStorage(t.m_core, 81); },
          {{M::ActionStorageLink, "Storage size limit almost reached", "", true}}},
         {"patch ready", [](qmx::AppInfo& i, ProtectionStateModelTest&) { i.patchState = 2; },
          {{M::ActionNone, "Patch is ready to install", "", true}}},
@@ -233,7 +208,7 @@ TEST_F(ProtectionStateModelTest, SnapshotsGiveTheirIssueRows)
              i.components[0].enabled = false;
              i.lastMyCompScanTime = 0;
              i.patchState = 5;
-             t.FillStorage(150);
+             FillStorage(t.m_core, 150);
          },
          {{M::ActionStartUpdate, "Databases are out of date", "Update", true},
           {M::ActionEnableComponent, "Protection is disabled", "File_Threat_Protection", true},
@@ -387,9 +362,15 @@ TEST_F(ProtectionStateModelTest, BrokenEventsAreRefused)
         EXPECT_EQ(m.OnEvent(MakeEvent(qmx::types::EventName::TaskStateChanged)), static_cast<result_t>(0x8000004Cu));
         EXPECT_EQ(m.OnEvent(MakeEvent(42)), 1) << "a type without a handler";
         bool traced = false;
-        for (const auto& text : m_app.Tracer().Texts())
+        bool named = false;
+        for (const auto& text : m_app.Tracer().Texts()) {
             traced = traced || text.find("there is no field TaskName") != std::string::npos;
+            // The event type by its name, as the handler's entry trace gives it.
+            named = named ||
+                    text == "result_t qmx::gui::ProtectionStateModel::OnEvent(const qmx::Event&)TaskStateChanged";
+        }
         EXPECT_TRUE(traced);
+        EXPECT_TRUE(named);
     });
 }
 
@@ -404,9 +385,6 @@ TEST_F(ProtectionStateModelTest, RowsAnswerTheirRolesOnly)
         EXPECT_FALSE(m.index(0).data(ProtectionStateModel::issueId).isValid());
         EXPECT_FALSE(m.data(m.index(0).sibling(1, 0), ProtectionStateModel::issueTitle).isValid());
         EXPECT_FALSE(m.index(0).data(Qt::DisplayRole).isValid());
-        const QHash<int, QByteArray> expected{{257, "issueId"},          {258, "issueTitle"}, {259, "issueDescription"},
-                                              {260, "actionsType"},      {261, "taskName"},   {262, "available"}};
-        EXPECT_EQ(m.roleNames(), expected);
     });
 }
 

@@ -1,13 +1,23 @@
+#include <gui/common/meta_enum.h>
 #include <gui/qml_helpers/cursor_pos_provider.h>
 #include <gui/qml_helpers/screen_saver.h>
 #include <gui/qml_helpers/text_tools.h>
 #include <gui/qml_helpers/url_helper.h>
 
 #include <QColor>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLocale>
+#include <QMetaMethod>
+#include <QMetaObject>
+#include <QPointF>
+#include <QQuickWindow>
+#include <QUrl>
 
+#include <qt_test_app.h>
 #include <temp_dir.h>
 
 #include <gtest/gtest.h>
@@ -15,8 +25,11 @@
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -181,14 +194,94 @@ TEST(ScreenSaver, RefusesAFileOfAnotherUser)
     EXPECT_EQ(ReadAll(path), "theirs");
 }
 
+// Catches the links the program opens, so that no browser starts.
+class LinkCatcher : public QObject {
+    Q_OBJECT
+
+public slots:
+    void Open(const QUrl& url) { opened.push_back(url.toString()); }
+
+public:
+    std::vector<QString> opened;
+};
+
+// The slots a QML helper object declares itself.
+std::set<std::string> OwnSlots(const QObject& object)
+{
+    std::set<std::string> names;
+    const QMetaObject* meta = object.metaObject();
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
+        if (meta->method(i).methodType() == QMetaMethod::Slot)
+            names.insert(meta->className() + std::string("::") + meta->method(i).name().constData());
+    return names;
+}
+
+// Every slot of the QML helper objects, called the way QML calls it, where its work cannot
+// be done: no window, a window whose picture has nowhere to go, no application object to
+// name the language of a link. Each returns to Qt, and no exception reaches the caller.
 TEST(QmlObjects, SlotsNeverThrowIntoQt)
 {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("QT_QUICK_BACKEND", "software", 1);
+    zolm_test::ProgramArguments arguments("qml_helpers_test");
+    QGuiApplication app(arguments.Count(), arguments.Values());
+    TempDir dir;
+    const std::string notADirectory = dir.File("file");
+    std::ofstream(notADirectory) << "in the way";
+    const char* const temp = std::getenv("TMPDIR");
+    const std::string savedTemp = temp ? temp : "";
+    ::setenv("TMPDIR", notADirectory.c_str(), 1);
+    QQuickWindow window;
+    window.resize(16, 16);
+    window.show();
+    LinkCatcher links;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &links, "Open");
+
     qmx::tools::ScreenSaver saver;
-    saver.TakeScreenshot(nullptr);
     qmx::tools::CursorPosProvider cursor;
-    (void)cursor;
-    SUCCEED();
+    qmx::tools::UrlHelper url;
+    QPointF position(-1, -1);
+    struct Call {
+        const char* slot;
+        std::function<bool()> invoke;
+    };
+    const Call calls[] = {
+        {"qmx::tools::ScreenSaver::TakeScreenshot",
+         [&] {
+             return QMetaObject::invokeMethod(&saver, "TakeScreenshot", Q_ARG(QQuickWindow*, &window)) &&
+                    QMetaObject::invokeMethod(&saver, "TakeScreenshot", Q_ARG(QQuickWindow*, nullptr));
+         }},
+        {"qmx::tools::CursorPosProvider::cursorPos",
+         [&] { return QMetaObject::invokeMethod(&cursor, "cursorPos", Q_RETURN_ARG(QPointF, position)); }},
+        {"qmx::tools::UrlHelper::OpenUrlExternally",
+         [&] {
+             return QMetaObject::invokeMethod(&url, "OpenUrlExternally", Q_ARG(QString, QStringLiteral("wun_license")));
+         }},
+    };
+    std::set<std::string> covered;
+    for (const Call& call : calls) {
+        SCOPED_TRACE(call.slot);
+        covered.insert(call.slot);
+        bool returned = false;
+        EXPECT_NO_THROW(returned = call.invoke());
+        EXPECT_TRUE(returned);
+    }
+    std::set<std::string> declared;
+    for (const QObject* object : {static_cast<const QObject*>(&saver), static_cast<const QObject*>(&cursor),
+                                  static_cast<const QObject*>(&url)})
+        for (const std::string& name : OwnSlots(*object))
+            declared.insert(name);
+    EXPECT_EQ(covered, declared) << "every slot is called";
+    EXPECT_NE(position, QPointF(-1, -1)) << "the position was answered";
+    EXPECT_LE(links.opened.size(), 1u);
+
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    if (temp)
+        ::setenv("TMPDIR", savedTemp.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
 }
 
 } // namespace
 
+#include "qml_helpers_test.moc"

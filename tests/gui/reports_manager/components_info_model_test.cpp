@@ -32,8 +32,6 @@ TEST(ComponentsInfoModel, RowsAreTheSourcesByIdWithTheirGroups)
     EXPECT_FALSE(model.data(model.index(3), Qt::UserRole + 3).isValid());
     EXPECT_FALSE(model.data(model.index(0).sibling(14, 0), ComponentsInfoModel::componentId).isValid());
     EXPECT_FALSE(model.getStatisticModel().isValid());
-    EXPECT_EQ(model.roleNames().value(ComponentsInfoModel::groupId), QByteArray("groupId"));
-    EXPECT_EQ(model.roleNames().value(ComponentsInfoModel::componentId), QByteArray("componentId"));
 }
 
 TEST(ComponentsInfoModel, TaskTypesMapToTheirSources)

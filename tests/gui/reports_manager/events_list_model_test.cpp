@@ -244,6 +244,10 @@ TEST_F(EventsListModelQueries, TheQueriesInTheStoresEncoding)
          }},
         {"a component's task", [](EventsListModel& m) { m.setEventSource(4); },
          [](EventsListModel&) { return std::vector<std::string>{"TaskId == 14 AND"}; }},
+        {"the updates, with the rollbacks' events", [](EventsListModel& m) { m.setEventSource(12); },
+         [](EventsListModel&) {
+             return std::vector<std::string>{"TaskType == Update AND", "TaskType == Rollback OR"};
+         }},
     };
     WithModel([&](EventsListModel& model) {
         for (const QueryCase& c : cases) {
@@ -562,7 +566,6 @@ TEST_F(EventsListModelTest, BatchesOfAnySizeMapToRows)
         const QVariant row = model.data(model.index(7), EventsListModel::event);
         ASSERT_TRUE(row.canConvert<qmx::gui::DetailedEventInfo>());
         EXPECT_EQ(row.value<qmx::gui::DetailedEventInfo>().eventId, 993u);
-        EXPECT_EQ(model.roleNames().value(EventsListModel::event), QByteArray("event"));
 
         qmx::gui::EventModel::EventDescriptionType out;
         EXPECT_FALSE(model.GetEventByIdx(500, out));

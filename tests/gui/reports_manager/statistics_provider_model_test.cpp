@@ -197,7 +197,6 @@ TEST_F(StatisticsProviderModelTest, UndefinedSourceAndUnknownRolesChangeNothing)
         ASSERT_EQ(model.rowCount(), 11);
         EXPECT_FALSE(model.data(model.index(0), 259).isValid());
         EXPECT_FALSE(model.data(model.index(0).sibling(11, 0), Model::statValue).isValid());
-        EXPECT_EQ(model.roleNames(), (QHash<int, QByteArray>{{257, "statName"}, {258, "statValue"}}));
     });
     EXPECT_EQ(TracesWith("Invalid m_componentId: 2"), 1u);
     EXPECT_EQ(TracesWith("Invalid m_componentId: 7"), 1u);

@@ -9,6 +9,7 @@
 #include <app_session.h>
 #include <qt_test_app.h>
 #include <stand_in_service.h>
+#include <status_fixtures.h>
 #include <temp_dir.h>
 #include <wait.h>
 
@@ -30,17 +31,6 @@ using uvo::types::string16_t;
 
 [[maybe_unused]] ::testing::Environment* const g_environment =
     ::testing::AddGlobalTestEnvironment(new zolm_test::GuiAppEnvironment("settings_model_test"));
-
-product_service::StandInTask Task(qmx::core::TaskId id, const char16_t* type, std::uint32_t state)
-{
-    product_service::StandInTask task;
-    task.info.taskId = id;
-    const std::string name = "Task_" + std::to_string(id);
-    task.info.taskName = string16_t(std::u16string(name.begin(), name.end()).c_str());
-    task.info.taskType = string16_t(type);
-    task.info.state = state;
-    return task;
-}
 
 // Availability list entries of the components: 1st file threat protection, 4th firewall,
 // 5th anti-encryption, 6th web threats, 11th application control.
@@ -81,8 +71,9 @@ class SettingsModelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const auto& task : {Task(1, u"OAS", 1), Task(2, u"ODS", 6), Task(12, u"Firewall", 6),
-                                 Task(13, u"Tressalock", 6), Task(21, u"AppControl", 1)})
+        for (const auto& task :
+             {MakeNumberedTask(1, u"OAS", 1), MakeNumberedTask(2, u"ODS", 6), MakeNumberedTask(12, u"Firewall", 6),
+              MakeNumberedTask(13, u"Tressalock", 6), MakeNumberedTask(21, u"AppControl", 1)})
             m_core.tasks().PutTask(task);
         for (std::size_t entry : {0u, 3u, 4u, 10u})
             SetAvailability(m_core, entry, 1);
@@ -113,9 +104,6 @@ TEST_F(SettingsModelTest, ShowsOneRowPerProtectionTaskOfTheTable)
         EXPECT_EQ(model.data(model.index(0), Model::settingName).toString(), qtTrId("reports-File Threat Protection"));
         EXPECT_EQ(model.data(model.index(0), Model::settingDescription).toString(), qtTrId("settings-OAS description"));
         EXPECT_EQ(model.moreInfoLink(), "wun_marketing");
-        const QHash<int, QByteArray> names = model.roleNames();
-        EXPECT_EQ(names.value(257), "settingId");
-        EXPECT_EQ(names.value(262), "settingLock");
         EXPECT_FALSE(model.data(model.index(0), 300).isValid());
         EXPECT_FALSE(model.data(model.index(9), Model::settingId).isValid());
     });

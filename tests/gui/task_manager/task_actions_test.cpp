@@ -8,6 +8,7 @@
 
 #include <app_session.h>
 #include <stand_in_service.h>
+#include <status_fixtures.h>
 
 #include <uvo/system/datetime/posix/datetime.h>
 #include <uvo/text/cast.h>
@@ -36,13 +37,10 @@ using uvo::types::string16_t;
 
 constexpr result_t kServiceFailure = static_cast<result_t>(0x8000006Au);
 
+// With a schedule of its own, which the lists carry along.
 product_service::StandInTask Task(qmx::core::TaskId id, const char16_t* name, const char16_t* type)
 {
-    product_service::StandInTask task;
-    task.info.taskId = id;
-    task.info.taskName = string16_t(name);
-    task.info.taskType = string16_t(type);
-    task.info.state = 6;
+    product_service::StandInTask task = MakeTask(id, name, type);
     task.schedule.kind = 2;
     return task;
 }

@@ -9,6 +9,7 @@
 #include <app_session.h>
 #include <make_event.h>
 #include <stand_in_service.h>
+#include <status_fixtures.h>
 #include <wait.h>
 
 #include <QAbstractItemModelTester>
@@ -35,30 +36,15 @@ using Ids = std::vector<qmx::core::TaskId>;
 [[maybe_unused]] ::testing::Environment* const g_environment =
     ::testing::AddGlobalTestEnvironment(new zolm_test::GuiAppEnvironment("tasklist_model_test"));
 
+// A task as the rows show it: run once, at a known time.
 product_service::StandInTask Task(qmx::core::TaskId id, const char16_t* type, bool temporary = false,
-                                  std::uint32_t state = 6)
+                                  std::uint32_t state = kTaskStopped)
 {
-    product_service::StandInTask task;
-    task.info.taskId = id;
-    const std::string name = "Task_" + std::to_string(id);
-    task.info.taskName = string16_t(std::u16string(name.begin(), name.end()).c_str());
-    task.info.taskType = string16_t(type);
-    task.info.state = state;
-    task.info.isTemporary = temporary;
+    product_service::StandInTask task = MakeNumberedTask(id, type, state);
+    if (temporary)
+        task = Temporary(std::move(task));
     task.info.startTime = 1'700'000'000;
     return task;
-}
-
-qmx::OxsStatistic StatisticOf(const product_service::StandInTask& task, std::uint64_t threats = 0)
-{
-    qmx::OxsStatistic statistic;
-    statistic.taskId = task.info.taskId;
-    statistic.taskName = task.info.taskName;
-    statistic.taskType = task.info.taskType;
-    statistic.isTemporary = task.info.isTemporary;
-    statistic.counters.scannedObjects = 10;
-    statistic.counters.threatsFound = threats;
-    return statistic;
 }
 
 qmx::Event TaskEvent(std::uint32_t type, qmx::core::TaskId id, const char16_t* taskType)
@@ -379,6 +365,29 @@ TEST_F(TaskListModelTest, DestroyingAScanModelDeletesStatisticsOfGoneCustomScans
     WithModel(true, [](TaskListModel&) {});
     EXPECT_NE(m_core->tasks().Statistic(string16_t(u"Task_120"), left), 0);
     EXPECT_EQ(m_core->tasks().Statistic(string16_t(u"Task_2"), left), 0);
+}
+
+// The failed checks of the rollback query and of the clean-up at destruction trace the
+// messages their Part gives them.
+TEST_F(TaskListModelTest, FailedChecksTraceTheirMessages)
+{
+    const auto traced = [&](const std::string& context, const std::string& message) {
+        for (const auto& text : m_app.Tracer().Texts())
+            if (text.rfind(context, 0) == 0 && text.find(message) != std::string::npos)
+                return true;
+        return false;
+    };
+    m_core->tasks().PutStatistic(StatisticOf(Task(120, u"ODS", true)));
+    WithModel(true, [&](TaskListModel& model) {
+        m_core->FailNextCall("GetAppInfo", static_cast<result_t>(0x8000006Au));
+        m_now += 61;
+        Tick(model);
+        m_core->FailNextCall("DeleteStatistic", static_cast<result_t>(0x8000006Au));
+    });
+    EXPECT_TRUE(traced("UpdateRollbackInfo", "Cannot get application info: 0x8000006a"));
+    EXPECT_TRUE(traced("~TaskListModel", "Cannot delete task statistics of task Task_120 (120): 0x8000006a"));
+    qmx::OxsStatistic left;
+    EXPECT_EQ(m_core->tasks().Statistic(string16_t(u"Task_120"), left), 0) << "the failed deletion keeps it";
 }
 
 TEST_F(TaskListModelTest, FailedFirstLoadStillStartsTheTimer)
