@@ -15,11 +15,26 @@ Item {
     // Where the links push their pages: the main window's page stack.
     property var pageStack: null
 
-    readonly property alias popupWindow: popupWindow
+    // The window, once made: null until then.
+    readonly property alias popupWindow: windowLoader.item
     readonly property alias popupModel: popupModel
 
+    // The window is no part of the main window's first frame: the shell asks for it just
+    // after that frame (or at once when there is no window to draw), and a notification that
+    // wants showing sooner makes it on the spot. The model is here from the start all the
+    // same, and hears the product from its construction.
+    function createWindow() {
+        windowLoader.active = true
+    }
+
+    onShowPopupChanged: {
+        if (showPopup)
+            createWindow()
+    }
+
     function killPopups() {
-        popupWindow.close()
+        if (popupWindow)
+            popupWindow.close()
         // A window that was never shown has no closing to run.
         showPopup = false
         popupModel.CleanPopupModel()
@@ -45,7 +60,7 @@ Item {
     // One line on the program's output whenever what the window shows changes, "1/3" or
     // "closed": end-to-end tests and the demo tell the notifications apart by it.
     function tracePopup() {
-        if (popupWindow.visible)
+        if (popupWindow && popupWindow.visible)
             console.info("popup shown: " + (popupModel.currentEventIdx + 1) + "/" + popupModel.totalNumberOfEvents)
         else
             console.info("popup shown: closed")
@@ -63,11 +78,11 @@ Item {
             rootPopupItem.showPopup = decision === "show"
             if (decision === "drop")
                 CleanPopupModel()
-            if (popupWindow.visible)
+            if (popupWindow && popupWindow.visible)
                 Qt.callLater(rootPopupItem.tracePopup)
         }
         onCurrentEventIdxChanged: {
-            if (popupWindow.visible)
+            if (popupWindow && popupWindow.visible)
                 Qt.callLater(rootPopupItem.tracePopup)
         }
     }
@@ -77,52 +92,104 @@ Item {
         objectName: "popupHolder"
         visible: rootPopupItem.showPopup
 
+        // The window's place at the bottom of the desktop; once it is placed, a change of
+        // place is animated.
+        readonly property real windowY: popupWindow ? Screen.desktopAvailableHeight
+                                                      - CommonProperties.ZQPopupScreenYOffset - popupWindow.height
+                                                    : 0
+        property bool windowPlaced: false
+        // The holder hides on the way of a closing, and must not close the window a second time.
+        property bool closingNow: false
+
         function popupLinkAction(initiator) {
             var appWindow = FunctionsLib.getAppWindow()
             if (appWindow && appWindow.openWindow)
                 appWindow.openWindow()
             popupModel.EraseCurrentPopup()
             // The notifications left stay in sight above the main window just raised.
-            if (popupWindow.visible)
+            if (popupWindow && popupWindow.visible)
                 popupWindow.raise()
         }
 
+        // The entrance, when the holder shows, or when the window it waited for is made.
+        function enter() {
+            if (!visible || !popupWindow)
+                return
+            popupWindow.setModel(popupModel)
+            popupWindow.showPopup(Screen.desktopAvailableWidth - CommonProperties.ZQPopupScreenXOffset
+                                  - popupWindow.width)
+        }
+
         onVisibleChanged: {
-            if (visible) {
-                popupWindow.setModel(popupModel)
-                popupWindow.showPopup(Screen.desktopAvailableWidth - CommonProperties.ZQPopupScreenXOffset
-                                      - popupWindow.width)
-            } else if (!popupWindow.closingNow) {
+            if (visible)
+                enter()
+            else if (popupWindow && !closingNow)
                 popupWindow.close()
+        }
+
+        onWindowYChanged: {
+            if (!windowPlaced)
+                return
+            yAnimation.to = windowY
+            yAnimation.restart()
+        }
+
+        // Loaded by its file name: a component declared here would have the window's views
+        // compiled with the main window, before its first frame.
+        Loader {
+            id: windowLoader
+            objectName: "popupWindowLoader"
+            active: false
+            source: "ZQPopup.qml"
+            onLoaded: {
+                item.y = popupHolder.windowY
+                popupHolder.windowPlaced = true
+                popupHolder.enter()
             }
         }
 
-        ZQPopup {
-            id: popupWindow
-            pageStack: rootPopupItem.pageStack
-            popupTitle: popupModel.popupEventName
-            popupLinkText: popupModel.link
-            y: Screen.desktopAvailableHeight - CommonProperties.ZQPopupScreenYOffset - height
+        Binding {
+            target: popupWindow
+            property: "pageStack"
+            value: rootPopupItem.pageStack
+        }
+        Binding {
+            target: popupWindow
+            property: "popupTitle"
+            value: popupModel.popupEventName
+        }
+        Binding {
+            target: popupWindow
+            property: "popupLinkText"
+            value: popupModel.link
+        }
 
-            Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.OutBounce } }
+        NumberAnimation {
+            id: yAnimation
+            target: popupWindow
+            property: "y"
+            duration: 250
+            easing.type: Easing.OutBounce
+        }
 
-            onPopupLinkAction: popupHolder.popupLinkAction(initiator)
-            // The holder hides on the way, and must not close the window a second time.
-            property bool closingNow: false
-            onClosing: {
-                closingNow = true
+        Connections {
+            target: popupWindow
+            function onPopupLinkAction(initiator) { popupHolder.popupLinkAction(initiator) }
+            function onClosing() {
+                popupHolder.closingNow = true
                 rootPopupItem.showPopup = false
                 popupModel.CleanPopupModel()
-                closingNow = false
+                popupHolder.closingNow = false
             }
-            onVisibleChanged: Qt.callLater(rootPopupItem.tracePopup)
+            function onVisibleChanged() { Qt.callLater(rootPopupItem.tracePopup) }
         }
     }
 
     Component.onDestruction: {
         if (showPopup) {
             showPopup = false
-            popupWindow.close()
+            if (popupWindow)
+                popupWindow.close()
         }
     }
 }

@@ -74,7 +74,11 @@ ApplicationWindow {
                                                                 : CommonProperties.mainWindowWidth
     }
 
-    Component.onCompleted: FunctionsLib.setAppWindow(window)
+    Component.onCompleted: {
+        FunctionsLib.setAppWindow(window)
+        if (isTrayOnly)
+            applicationPopups.createWindow()
+    }
 
     // Drawn above the content: the frame of a frameless window.
     background: Rectangle {
@@ -128,8 +132,13 @@ ApplicationWindow {
 
     // The tray icon, its menu and timers are not part of the first frame, and the icon's
     // theme lookup and picture would delay it: they are made just after it, or at once when
-    // there is no window to draw.
+    // there is no window to draw. So is the notification window.
     function createTray() { trayLoader.active = true }
+
+    function createAfterFirstFrame() {
+        createTray()
+        applicationPopups.createWindow()
+    }
 
     Loader {
         id: trayLoader
@@ -207,6 +216,6 @@ ApplicationWindow {
     Connections {
         target: window
         enabled: !trayLoader.active
-        function onFrameSwapped() { Qt.callLater(window.createTray) }
+        function onFrameSwapped() { Qt.callLater(window.createAfterFirstFrame) }
     }
 }

@@ -47,10 +47,31 @@ MainPageFrame {
         }
     }
 
+    // Each picture is drawn while its level is the page's or while it fades out, and only
+    // then loaded: a hidden one would hold a panel-sized image for nothing.
     panelBackground: [
-        Image { id: okPicture; anchors.fill: parent; source: "infotab.svg" },
-        Image { id: warningPicture; anchors.fill: parent; source: "infotab-warning.svg"; opacity: 0; scale: 1.2 },
-        Image { id: criticalPicture; anchors.fill: parent; source: "infotab-critical.svg"; opacity: 0; scale: 1.2 }
+        Image {
+            id: okPicture
+            readonly property bool drawn: page.state === "OK" || opacity > 0
+            anchors.fill: parent
+            source: drawn ? "infotab.svg" : ""
+        },
+        Image {
+            id: warningPicture
+            readonly property bool drawn: page.state === "Warning" || opacity > 0
+            anchors.fill: parent
+            source: drawn ? "infotab-warning.svg" : ""
+            opacity: 0
+            scale: 1.2
+        },
+        Image {
+            id: criticalPicture
+            readonly property bool drawn: page.state === "Critical" || opacity > 0
+            anchors.fill: parent
+            source: drawn ? "infotab-critical.svg" : ""
+            opacity: 0
+            scale: 1.2
+        }
     ]
 
     ZQLabel {

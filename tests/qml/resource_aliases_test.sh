@@ -65,7 +65,7 @@ CASES
 
 # The tree the program is built with holds every path the program, its shell and its
 # pages load by name.
-for path in main.qml Fonts.qml FontsJA.qml FontsZH.qml PageStack.qml Popups.qml \
+for path in main.qml Fonts.qml FontsJA.qml FontsZH.qml PageStack.qml Popups.qml ZQPopup.qml \
             MainWindow.qml NoConnection.qml CommonFunctions.js CommonProperties.js ProductVersion.js \
             icon-q icon-q.svg status-ok status-ok.svg; do
   check "the program's resource tree has \"qrc:/$path\"" grep -qF "<file alias=\"$path\">" "$built_qrc"

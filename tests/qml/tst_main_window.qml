@@ -16,6 +16,7 @@ Item {
     property var urlHelper: ({ OpenUrlExternally: function (l) {} })
     property var mousePosition: ({ cursorPos: function () { return Qt.point(0, 0) } })
     property string onlineHelpLink: "online_help&helpid=index"
+    property string language: "en"
 
     Loader {
         id: loader
@@ -49,8 +50,10 @@ Item {
 
         function tray() { return findChild(window, "trayIcon") }
 
-        // The tray is not made before the window's first frame, but right after it; with no
-        // window to draw it is made at once.
+        function popupWindow() { return findChild(window, "applicationPopups").popupWindow }
+
+        // The tray and the notification window are not made before the window's first frame,
+        // but right after it; with no window to draw they are made at once.
         function test_trayCreation_data() {
             return [
                 { tag: "tray only: at once", trayOnly: true },
@@ -68,14 +71,38 @@ Item {
             if (data.trayOnly) {
                 verify(tray() !== null)
                 compare(findChild(window, "redrawSystemTrayIconTimer").running, true)
+                verify(popupWindow() !== null)
             } else {
                 // Inside the test's item the window waits to be shown.
                 window.show()
                 compare(tray(), null)
+                compare(popupWindow(), null)
                 tryVerify(function () { return tray() !== null })
                 verify(frameSpy.count > 0)
+                verify(popupWindow() !== null)
                 window.hide()
             }
+            compare(popupWindow().visible, false)
+            compare(popupWindow().x, Screen.desktopAvailableWidth)
+        }
+
+        // A notification that comes before the first frame is shown all the same, entering
+        // from just off the screen.
+        function test_notificationBeforeTheFirstFrame() {
+            cleanup()
+            top.isTrayOnly = false
+            loader.active = true
+            window = loader.item
+            var popups = findChild(window, "applicationPopups")
+            compare(popups.popupWindow, null)
+            popups.showPopup = true
+            var popup = popups.popupWindow
+            verify(popup !== null)
+            tryCompare(popup, "visible", true)
+            tryCompare(popup, "x", Screen.desktopAvailableWidth - 32 - popup.width)
+            popups.killPopups()
+            tryCompare(popup, "visible", false)
+            compare(popups.showPopup, false)
         }
 
         // Always shown, with the program's icon.

@@ -13,6 +13,7 @@ Item {
 
     property string language: "en"
     readonly property int screenWidth: Screen.desktopAvailableWidth
+    readonly property int screenHeight: Screen.desktopAvailableHeight
 
     QtObject {
         id: fakeStack
@@ -41,6 +42,14 @@ Item {
             var popups = createTemporaryObject(popupsComponent, top)
             verify(popups !== null)
             closingSpy.clear()
+            return popups
+        }
+
+        // Makes the window as the shell does after the main window's first frame.
+        function makeWithWindow() {
+            var popups = make()
+            popups.createWindow()
+            verify(popups.popupWindow !== null)
             closingSpy.target = popups.popupWindow
             return popups
         }
@@ -68,35 +77,72 @@ Item {
             compare(popups.decide(data.count, data.page, data.kind), data.decision)
         }
 
-        // Before anything is shown there is nothing to close, and killing is harmless.
+        // Before anything is shown there is nothing to close, and killing is harmless; the
+        // window waits off the screen at the right, made when the shell asks for it.
         function test_startsHiddenAndKillsQuietly() {
             var popups = make()
             compare(popups.showPopup, false)
-            compare(popups.popupWindow.visible, false)
-            compare(popups.popupWindow.x, top.screenWidth)
+            compare(popups.popupWindow, null)
             popups.killPopups()
             compare(popups.showPopup, false)
             compare(popups.popupModel.totalNumberOfEvents, 0)
             popups.resubscribeToProduct()
+            popups.createWindow()
+            var window = popups.popupWindow
+            verify(window !== null)
+            compare(window.visible, false)
+            compare(window.x, top.screenWidth)
+            // At the bottom from the start, not brought there by the animation of a change.
+            compare(window.y, top.screenHeight - 32 - window.height)
+            // Beside the main window, as a window declared in it would be.
+            compare(window.transientParent, top.Window.window)
+            popups.killPopups()
+            compare(window.visible, false)
+            compare(popups.showPopup, false)
+            // Asking again keeps the one window.
+            popups.createWindow()
+            compare(popups.popupWindow, window)
         }
 
-        // The window comes when the holder shows, slides to its place, and every way of
-        // closing it leaves the holder hidden.
+        // The window comes when the holder shows, slides in from just off the screen, and
+        // every way of closing it leaves the holder hidden; a notification that wants showing
+        // before the shell asked for the window (during start-up) makes it and shows all the
+        // same.
         function test_comesAndGoes_data() {
             return [
-                { tag: "killed", how: "kill" },
-                { tag: "closed", how: "close" },
-                { tag: "holder hidden", how: "hide" },
+                { tag: "killed", how: "kill", early: false },
+                { tag: "closed", how: "close", early: false },
+                { tag: "holder hidden", how: "hide", early: false },
+                { tag: "during start-up, killed", how: "kill", early: true },
+                { tag: "during start-up, closed", how: "close", early: true },
+                { tag: "during start-up, holder hidden", how: "hide", early: true },
             ]
         }
 
         function test_comesAndGoes(data) {
-            var popups = make()
-            var window = popups.popupWindow
+            var popups = data.early ? make() : makeWithWindow()
+            var xWhenShown = []
+            var watch = function (window) {
+                window.visibleChanged.connect(function () {
+                    if (window.visible)
+                        xWhenShown.push(window.x)
+                })
+            }
+            if (popups.popupWindow)
+                watch(popups.popupWindow)
+            else
+                popups.popupWindowChanged.connect(function () { watch(popups.popupWindow) })
             popups.showPopup = true
+            var window = popups.popupWindow
+            verify(window !== null)
+            closingSpy.target = window
             tryCompare(window, "visible", true)
             compare(window.popupEventModel, popups.popupModel)
+            compare(window.transientParent, top.Window.window)
             tryCompare(window, "x", top.screenWidth - 32 - window.width)
+            compare(xWhenShown, [top.screenWidth])
+            compare(window.y, top.screenHeight - 32 - window.height)
+            compare(window.pageStack, fakeStack)
             if (data.how === "kill")
                 popups.killPopups()
             else if (data.how === "close")
@@ -106,9 +152,11 @@ Item {
             tryCompare(window, "visible", false)
             compare(popups.showPopup, false)
             compare(closingSpy.count, 1)
-            // It comes again from the right.
+            // It comes again, the same window.
             popups.showPopup = true
+            compare(popups.popupWindow, window)
             tryCompare(window, "visible", true)
+            tryCompare(window, "x", top.screenWidth - 32 - window.width)
             popups.killPopups()
             tryCompare(window, "visible", false)
         }

@@ -52,19 +52,26 @@ public:
 
     // Runs `body` inside the application's event loop, then ends the loop. Fails the test
     // when Run does not succeed. The program's pages are set aside first.
-    void InEventLoop(const std::function<void()>& body)
+    void InEventLoop(const std::function<void()>& body) { Run(body, true); }
+
+    // The same with the pages and the notifications as the program has them, `body` running
+    // at the loop's first turn.
+    void InEventLoopWithPages(const std::function<void()>& body) { Run(body, false); }
+
+    uvo_test::RecordingTracer& Tracer() noexcept { return m_tracer; }
+
+private:
+    void Run(const std::function<void()>& body, bool pagesAside)
     {
         QTimer::singleShot(0, [&] {
-            SetPagesAside();
+            if (pagesAside)
+                SetPagesAside();
             body();
             QCoreApplication::quit();
         });
         EXPECT_EQ(qmx::gui::VrekGuiApp::GetInstance()->Run(&m_loader, &m_reporter), 0);
     }
 
-    uvo_test::RecordingTracer& Tracer() noexcept { return m_tracer; }
-
-private:
     // The program's pages make models of their own (the main page's status panel), which
     // would subscribe to events and call the service beside the model under test: the page
     // stack is emptied and no longer follows the connection and the role. The main window's
