@@ -1,6 +1,6 @@
 #include "objects/service_object.h"
 
-#include "bindings/app_settings_handler.h"
+#include <types/services/app_settings_handler.h>
 
 #include <types/event.h>
 
@@ -10,7 +10,8 @@ namespace {
 
 constexpr std::uint32_t kApplicationSettingsChanged = 23;
 
-class AppSettingsHandler final : public ServiceObject<uvo::remoting::bindings::AppSettingsHandlerBinding> {
+class AppSettingsHandler final
+    : public ServiceObject<qmx::IAppSettingsHandler, service_contract::AppSettingsHandlerOperations> {
 public:
     using ServiceObject::ServiceObject;
 

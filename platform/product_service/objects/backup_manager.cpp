@@ -1,6 +1,6 @@
 #include "objects/service_object.h"
 
-#include "bindings/backup_manager.h"
+#include <types/services/backup_manager.h>
 
 #include <types/enum_names.h>
 
@@ -15,7 +15,7 @@ void Announce(ServiceCore& core, qmx::types::EventName::Type type, const std::ve
         core.PushEvent(BackupEvent(type, id));
 }
 
-class BackupManager final : public ServiceObject<uvo::remoting::bindings::BackupManagerBinding> {
+class BackupManager final : public ServiceObject<qmx::IQmxBackupManager, service_contract::BackupManagerOperations> {
 public:
     using ServiceObject::ServiceObject;
 

@@ -1,12 +1,12 @@
 #include "objects/service_object.h"
 
-#include "bindings/event_storer.h"
+#include <types/services/event_storer.h>
 
 namespace product_service {
 
 namespace {
 
-class EventStorer final : public ServiceObject<uvo::remoting::bindings::EventStorerBinding> {
+class EventStorer final : public ServiceObject<qmx::IEventStorer, service_contract::EventStorerOperations> {
 public:
     using ServiceObject::ServiceObject;
 

@@ -1,12 +1,13 @@
 #include "objects/service_object.h"
 
-#include "bindings/product_info_provider.h"
+#include <types/services/product_info_provider.h>
 
 namespace product_service {
 
 namespace {
 
-class ProductInfoProvider final : public ServiceObject<uvo::remoting::bindings::ProductInfoProviderBinding> {
+class ProductInfoProvider final
+    : public ServiceObject<qmx::IProductInfoProvider, service_contract::ProductInfoProviderOperations> {
 public:
     using ServiceObject::ServiceObject;
 

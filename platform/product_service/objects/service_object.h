@@ -1,8 +1,10 @@
 #pragma once
 // The base of the service's interface objects: one per interface and session, serving
-// the operations its binding names from the core's stores.
+// the operations of the contract (service_contract/operations.h) from the core's stores.
 
 #include "service_session.h"
+
+#include <service_contract/operations.h>
 
 #include <uvo/rtl/object_base.h>
 #include <uvo/rtl/objptr.h>
@@ -11,11 +13,11 @@
 
 namespace product_service {
 
-template <class Binding>
-class ServiceObject : public uvo::SimpleObjectBase<uvo::NoServiceStrategy, typename Binding::Interface> {
+template <class Interface, class Operations>
+class ServiceObject : public uvo::SimpleObjectBase<uvo::NoServiceStrategy, Interface> {
 public:
-    using interface_type = typename Binding::Interface;
-    using op = typename Binding::op;
+    using interface_type = Interface;
+    using op = Operations;
 
     explicit ServiceObject(ServiceSession& session) : m_session(&session) {}
 

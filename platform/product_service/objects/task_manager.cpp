@@ -1,6 +1,6 @@
 #include "objects/service_object.h"
 
-#include "bindings/task_manager.h"
+#include <types/services/task_manager.h>
 
 #include <types/task_descriptors.h>
 
@@ -10,7 +10,7 @@ namespace {
 
 using uvo::types::string16_t;
 
-class TaskManager final : public ServiceObject<uvo::remoting::bindings::TaskManagerBinding> {
+class TaskManager final : public ServiceObject<qmx::IQmxTaskManager, service_contract::TaskManagerOperations> {
 public:
     using ServiceObject::ServiceObject;
 

@@ -12,8 +12,6 @@
 #include <types/services/app_settings_handler.h>
 #include <types/settings_change_list.h>
 
-#include <json/json.h>
-
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -57,9 +55,5 @@ public:
                     qmx::ValidationMessages& messages);
     qmx::settings::AppSettings Settings() const;
 };
-
-// The scenario's "appSettings": {"traceLevel", "traceFolder", "wunUsage",
-// "readRefusedRoles": [role...], "answers": [{"code", "messages": [...]}...]}.
-void SeedFromScenario(const Json::Value& scenario, AppSettingsState& state);
 
 } // namespace product_service

@@ -1,17 +1,11 @@
 #include "stores/journal_store.h"
 
-#include "codec/event_codec.h"
-#include "codec/json_io.h"
-
 #include <types/enum_names.h>
 
 #include <algorithm>
-#include <ctime>
-#include <iterator>
 
 namespace product_service {
 
-namespace codec = uvo::remoting::codec;
 namespace kind = uvo::types::variant_kind;
 using qmx::types::AdditionalName;
 
@@ -391,33 +385,6 @@ std::vector<qmx::Event> GenerateJournal(std::size_t count, std::int64_t from, st
     for (std::size_t i = 0; i < count; ++i)
         events.push_back(Generate(i, from + static_cast<std::int64_t>((static_cast<long double>(span) * i) / count)));
     return events;
-}
-
-void SeedFromScenario(const Json::Value& scenario, std::vector<qmx::Event>& journal)
-{
-    const Json::Value* section = codec::OptionalMember(scenario, "journal");
-    if (!section)
-        return;
-    codec::RequireObject(*section, "journal");
-    std::vector<qmx::Event> seeded;
-    if (const Json::Value* generate = codec::OptionalMember(*section, "generate")) {
-        codec::RequireObject(*generate, "generate");
-        const std::uint32_t count = codec::ReadUInt32(codec::Member(*generate, "count"), "count");
-        const std::uint32_t days = codec::ReadUInt32(codec::Member(*generate, "days"), "days");
-        const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
-        seeded = GenerateJournal(count, now - static_cast<std::int64_t>(days) * 86400, now);
-    }
-    if (const Json::Value* list = codec::OptionalMember(*section, "events")) {
-        for (const Json::Value& event : codec::RequireArray(*list, "events")) {
-            Json::Value completed = codec::RequireObject(event, "event");
-            if (!completed.isMember("id"))
-                completed["id"] = 0;
-            if (!completed.isMember("date"))
-                completed["date"] = Json::Int64(std::time(nullptr));
-            seeded.push_back(codec::DecodeEvent(completed));
-        }
-    }
-    journal.insert(journal.end(), std::make_move_iterator(seeded.begin()), std::make_move_iterator(seeded.end()));
 }
 
 } // namespace product_service

@@ -17,8 +17,6 @@
 #include <uvo/result.h>
 #include <uvo/types/vector.h>
 
-#include <json/json.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -58,9 +56,5 @@ public:
 // the scan, update and integrity check tasks, with the fields their texts show. The same
 // arguments give the same journal.
 std::vector<qmx::Event> GenerateJournal(std::size_t count, std::int64_t from, std::int64_t to);
-
-// The scenario's "journal": {"events": [<event>, ...], "generate": {"count": n, "days": d}}:
-// the generated events of the last d days (ending now) first, then the listed ones.
-void SeedFromScenario(const Json::Value& scenario, std::vector<qmx::Event>& journal);
 
 } // namespace product_service

@@ -18,8 +18,6 @@
 #include <uvo/types/string.h>
 #include <uvo/util/rtl_impl/anyptr_helpers.h>
 
-#include <json/json.h>
-
 #include <sys/types.h>
 
 #include <chrono>
@@ -152,9 +150,6 @@ private:
     std::thread m_runner;
 };
 
-// The scenario's "tasks", "statistics", "odsStatistics", "runStepMs" and "customScans"
-// ([{"paths": [...], "nameByScope": true, "starterUid": 0, "afterMs": 3000, "threats": 0}]).
-void SeedFromScenario(const Json::Value& scenario, TasksState& state);
 
 // Seconds since 1970 as the statistics' 100-ns ticks since 1601.
 std::int64_t TicksSince1601(std::int64_t secondsSince1970) noexcept;

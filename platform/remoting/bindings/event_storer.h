@@ -6,6 +6,8 @@
 #include "codec/query_codec.h"
 #include "codec/value_codec.h"
 
+#include <service_contract/operations.h>
+
 #include <types/services/event_storer.h>
 
 namespace uvo {
@@ -16,9 +18,7 @@ struct EventStorerBinding {
     using Interface = qmx::IEventStorer;
     static constexpr char kName[] = "IEventStorer";
 
-    struct op {
-        static constexpr char kQuery[] = "Query";
-    };
+    using op = service_contract::EventStorerOperations;
     struct key {
         static constexpr char kFilter[] = "filter";
         static constexpr char kEvents[] = "events";
