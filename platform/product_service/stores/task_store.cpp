@@ -275,7 +275,7 @@ result_t TaskStore::Stop(const string16_t& taskIdOrName)
     if (UVO_FAILED(result))
         return result;
     BeginCommand(id, kStopping);
-    Schedule(id, RunStep(), [this, id] { FinishRun(id); });
+    Schedule(id, RunStep(), [this, id] { FinishRun(id, false); });
     return uvo::sOk;
 }
 
@@ -504,7 +504,7 @@ void TaskStore::ScheduleRun(TaskId task, std::uint32_t fromPercent, std::chrono:
 void TaskStore::ScheduleStop(TaskId task, std::chrono::milliseconds start)
 {
     Schedule(task, start, [this, task] { ApplyState(task, kStopping); });
-    Schedule(task, start + RunStep(), [this, task] { FinishRun(task); });
+    Schedule(task, start + RunStep(), [this, task] { FinishRun(task, true); });
 }
 
 bool TaskStore::ApplyState(TaskId id, std::uint32_t newState)
@@ -528,7 +528,7 @@ bool TaskStore::ApplyState(TaskId id, std::uint32_t newState)
     return found;
 }
 
-void TaskStore::FinishRun(TaskId id)
+void TaskStore::FinishRun(TaskId id, bool completed)
 {
     qmx::core::TaskInfo info;
     bool found = false;
@@ -572,7 +572,7 @@ void TaskStore::FinishRun(TaskId id)
         finished = m_finished;
     }
     if (finished)
-        finished(info);
+        finished(info, completed);
     ApplyState(id, kStopped);
     if (info.isTemporary) {
         bool removed = false;

@@ -65,8 +65,9 @@ struct TasksState {
 class TaskStore : public Store<TasksState> {
 public:
     using Publish = std::function<void(qmx::Event)>;
-    // Called on the runner thread when a run of the task has stopped.
-    using Finished = std::function<void(const qmx::core::TaskInfo&)>;
+    // Called on the runner thread when a run of the task has stopped: `completed` when it
+    // ran to its end, not when a stop command ended it.
+    using Finished = std::function<void(const qmx::core::TaskInfo&, bool completed)>;
 
     explicit TaskStore(TasksState seed = {});
     ~TaskStore();
@@ -132,7 +133,7 @@ private:
     void ScheduleStop(qmx::core::TaskId task, std::chrono::milliseconds start);
     // Applies the state and publishes it; false when the task is gone.
     bool ApplyState(qmx::core::TaskId task, std::uint32_t state);
-    void FinishRun(qmx::core::TaskId task);
+    void FinishRun(qmx::core::TaskId task, bool completed);
     void PublishTaskEvent(std::uint32_t type, const qmx::core::TaskInfo& info, std::uint32_t prevState);
     std::chrono::milliseconds RunStep() const;
     void RunnerLoop() noexcept;
