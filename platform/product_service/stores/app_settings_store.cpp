@@ -1,7 +1,7 @@
 #include "stores/app_settings_store.h"
 
 #include <algorithm>
-#include <cstring>
+#include <string_view>
 
 namespace product_service {
 
@@ -16,11 +16,17 @@ struct NamedValue {
 constexpr NamedValue kTraceLevels[] = {{"None", 0}, {"NotDetailed", 1}, {"Detailed", 2}, {"MediumDetailed", 3}};
 constexpr NamedValue kWunUsages[] = {{"No", 0}, {"Extended", 1}, {"Basic", 2}};
 
+// Whole texts: a name or value with a zero byte inside is not the one its first part spells.
+bool Is(const uvo::types::string8_t& text, std::string_view expected)
+{
+    return text.view() == expected;
+}
+
 template <std::size_t N>
 bool Lookup(const NamedValue (&table)[N], const uvo::types::string8_t& text, std::uint32_t& value)
 {
     for (const auto& entry : table)
-        if (std::strcmp(entry.name, text.c_str()) == 0) {
+        if (Is(text, entry.name)) {
             value = entry.value;
             return true;
         }
@@ -91,13 +97,13 @@ result_t AppSettingsStore::Change(const qmx::settings::SettingsChangeList& chang
         qmx::settings::AppSettings changed = s.settings;
         for (const auto& change : changes.changes) {
             std::uint32_t value = 0;
-            if (std::strcmp(change.name.c_str(), "TraceLevel") == 0) {
+            if (Is(change.name, "TraceLevel")) {
                 if (!Lookup(kTraceLevels, change.value, value)) {
                     result = qmx::app_settings_result::kSettingsInvalid;
                     return;
                 }
                 changed.TraceLevel = value;
-            } else if (std::strcmp(change.name.c_str(), "UseWUN") == 0) {
+            } else if (Is(change.name, "UseWUN")) {
                 if (!Lookup(kWunUsages, change.value, value)) {
                     result = qmx::app_settings_result::kSettingsInvalid;
                     return;
