@@ -19,7 +19,7 @@ public:
     {
         return Serve(op::kGetAppSettings, [&] {
             qmx::settings::AppSettings current;
-            const result_t result = core().appSettings().ReadFor(core().roles().RoleOf(session().client().uid), current);
+            const result_t result = core().appSettings().ReadFor(session().Role(), current);
             if (result == uvo::sOk)
                 qmx::settings::CopyToDescribed(current, settings);
             return result;
@@ -30,6 +30,11 @@ public:
                             const qmx::AppSettingsChangeOptions& options) override
     {
         return Serve(op::kSetAppSettings, [&] {
+            const std::uint32_t role = session().Role();
+            const result_t allowed =
+                access::CheckSettingsChange(role, core().appSettings().ReadRefusedFor(role), changes);
+            if (UVO_FAILED(allowed))
+                return allowed;
             const result_t result = core().appSettings().Change(changes, options, messages);
             if (result == uvo::sOk) {
                 qmx::Event changed;

@@ -13,7 +13,7 @@ public:
 
     result_t GetCurrentUserRole(std::uint32_t& role) override
     {
-        return Serve(op::kGetCurrentUserRole, [&] {
+        return ServeAnyone(op::kGetCurrentUserRole, [&] {
             role = core().roles().RoleOf(session().client().uid);
             return uvo::sOk;
         });

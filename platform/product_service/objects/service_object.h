@@ -2,6 +2,7 @@
 // The base of the service's interface objects: one per interface and session, serving
 // the operations of the contract (service_contract/operations.h) from the core's stores.
 
+#include "access_rules.h"
 #include "service_session.h"
 
 #include <service_contract/operations.h>
@@ -26,9 +27,19 @@ protected:
     ServiceCore& core() const noexcept { return m_session->core(); }
 
     // The operation's body runs only when the call may go ahead (no stop, no injected
-    // failure, no hold left); nothing escapes.
+    // failure, no hold left) and the caller has a role; nothing escapes.
     template <class Body>
     result_t Serve(const char* operation, Body&& body) noexcept
+    {
+        return ServeAnyone(operation, [&] {
+            const result_t allowed = access::CheckAnyCall(m_session->Role());
+            return UVO_FAILED(allowed) ? allowed : body();
+        });
+    }
+
+    // The same for the one operation open to a caller without a role: the role query.
+    template <class Body>
+    result_t ServeAnyone(const char* operation, Body&& body) noexcept
     {
         try {
             const result_t entered = m_session->EnterCall(interface_type::iid, operation);

@@ -1,7 +1,6 @@
 #include "stores/app_settings_store.h"
 
 #include <algorithm>
-#include <string_view>
 
 namespace product_service {
 
@@ -16,17 +15,11 @@ struct NamedValue {
 constexpr NamedValue kTraceLevels[] = {{"None", 0}, {"NotDetailed", 1}, {"Detailed", 2}, {"MediumDetailed", 3}};
 constexpr NamedValue kWunUsages[] = {{"No", 0}, {"Extended", 1}, {"Basic", 2}};
 
-// Whole texts: a name or value with a zero byte inside is not the one its first part spells.
-bool Is(const uvo::types::string8_t& text, std::string_view expected)
-{
-    return text.view() == expected;
-}
-
 template <std::size_t N>
 bool Lookup(const NamedValue (&table)[N], const uvo::types::string8_t& text, std::uint32_t& value)
 {
     for (const auto& entry : table)
-        if (Is(text, entry.name)) {
+        if (IsText(text, entry.name)) {
             value = entry.value;
             return true;
         }
@@ -63,17 +56,33 @@ void AppSettingsStore::AnswerReadsWith(result_t code)
     });
 }
 
+namespace {
+
+result_t ReadAnswer(const AppSettingsState& s, std::uint32_t role)
+{
+    if (s.answerReads)
+        return s.readAnswer;
+    const auto& refused = s.readRefusedRoles;
+    if (std::find(refused.begin(), refused.end(), role) != refused.end())
+        return uvo::errors::eAccessDenied;
+    return uvo::sOk;
+}
+
+} // namespace
+
 result_t AppSettingsStore::ReadFor(std::uint32_t role, qmx::settings::AppSettings& settings) const
 {
     return Store::Read([&](const AppSettingsState& s) -> result_t {
-        if (s.answerReads)
-            return s.readAnswer;
-        const auto& refused = s.readRefusedRoles;
-        if (std::find(refused.begin(), refused.end(), role) != refused.end())
-            return uvo::errors::eAccessDenied;
-        settings = s.settings;
-        return uvo::sOk;
+        const result_t result = ReadAnswer(s, role);
+        if (result == uvo::sOk)
+            settings = s.settings;
+        return result;
     });
+}
+
+bool AppSettingsStore::ReadRefusedFor(std::uint32_t role) const
+{
+    return Store::Read([&](const AppSettingsState& s) { return ReadAnswer(s, role) == uvo::errors::eAccessDenied; });
 }
 
 qmx::settings::AppSettings AppSettingsStore::Settings() const
@@ -97,13 +106,13 @@ result_t AppSettingsStore::Change(const qmx::settings::SettingsChangeList& chang
         qmx::settings::AppSettings changed = s.settings;
         for (const auto& change : changes.changes) {
             std::uint32_t value = 0;
-            if (Is(change.name, "TraceLevel")) {
+            if (IsText(change.name, kTraceLevelSetting)) {
                 if (!Lookup(kTraceLevels, change.value, value)) {
                     result = qmx::app_settings_result::kSettingsInvalid;
                     return;
                 }
                 changed.TraceLevel = value;
-            } else if (Is(change.name, "UseWUN")) {
+            } else if (IsText(change.name, kCloudNetworkSetting)) {
                 if (!Lookup(kWunUsages, change.value, value)) {
                     result = qmx::app_settings_result::kSettingsInvalid;
                     return;

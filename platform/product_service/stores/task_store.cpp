@@ -124,14 +124,29 @@ void TaskStore::StopRuns() noexcept
 
 StandInTask* TaskStore::Find(TasksState& state, const string16_t& taskIdOrName)
 {
+    return const_cast<StandInTask*>(Find(static_cast<const TasksState&>(state), taskIdOrName));
+}
+
+const StandInTask* TaskStore::Find(const TasksState& state, const string16_t& taskIdOrName)
+{
     const TaskId id = ParseId(taskIdOrName);
-    for (StandInTask& task : state.tasks) {
+    for (const StandInTask& task : state.tasks) {
         if (!task.visible)
             continue;
         if (id != 0 ? task.info.taskId == id : task.info.taskName == taskIdOrName)
             return &task;
     }
     return nullptr;
+}
+
+bool TaskStore::Describe(const string16_t& taskIdOrName, qmx::core::TaskInfo& info) const
+{
+    return Read([&](const TasksState& s) {
+        const StandInTask* task = Find(s, taskIdOrName);
+        if (task)
+            info = task->info;
+        return task != nullptr;
+    });
 }
 
 std::vector<qmx::core::TaskInfo> TaskStore::VisibleTasks() const

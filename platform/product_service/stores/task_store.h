@@ -84,6 +84,9 @@ public:
     std::vector<uvo::any_struct_t> StatisticEntries() const;
     qmx::ScanStatistic OdsStatistics() const;
 
+    // The visible task of that id (in decimal) or name; false for none.
+    bool Describe(const uvo::types::string16_t& taskIdOrName, qmx::core::TaskInfo& info) const;
+
     // By id in decimal or by name, among the visible tasks; 0x80000045 for none.
     result_t Start(const uvo::types::string16_t& taskIdOrName);
     result_t Stop(const uvo::types::string16_t& taskIdOrName);
@@ -116,6 +119,7 @@ private:
     };
 
     // Under the store's lock.
+    static const StandInTask* Find(const TasksState& state, const uvo::types::string16_t& taskIdOrName);
     static StandInTask* Find(TasksState& state, const uvo::types::string16_t& taskIdOrName);
     // The id of the task a command acts on; `refusal` gives the error for a state the
     // command does not apply to, or sOk.
