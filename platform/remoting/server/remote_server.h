@@ -49,6 +49,10 @@ public:
         // A connection that has sent no complete message yet, or sits inside a started
         // one, for this long is closed (0: never).
         std::uint32_t incompleteMessageTimeoutMs = 10000;
+        // A connection silent this long between two messages is closed too (0: never),
+        // unless it holds a subscription: one waiting for events is not idle. Far above
+        // the once-a-second check of the program, which sends nothing of its own.
+        std::uint32_t idleTimeoutMs = 120000;
         std::size_t maxSubscriptionsPerConnection = 64;
         int listenBacklog = 0;                 // 0: the system's largest
         // Access is decided per client by the session factory, so anyone may connect.

@@ -68,6 +68,7 @@ ServerConnection::ServerConnection(int fd, PeerIdentity peer, objptr_t<IServiceL
       m_peer(peer),
       m_maxMessageSize(options.maxMessageSize),
       m_incompleteTimeoutMs(options.incompleteMessageTimeoutMs),
+      m_idleTimeoutMs(options.idleTimeoutMs),
       m_maxSubscriptions(options.maxSubscriptionsPerConnection),
       m_log(options.log),
       m_session(std::move(session))
@@ -391,6 +392,7 @@ void ServerConnection::ReadLoop() noexcept
         std::string error;
         for (;;) {
             std::string_view payload;
+            reader.SetIdleTimeout(m_subscriptions.empty() ? m_idleTimeoutMs : 0);
             const auto status = reader.Next(m_fd, payload);
             if (status == wire::FrameReader::Status::Closed)
                 break;
@@ -401,6 +403,11 @@ void ServerConnection::ReadLoop() noexcept
             }
             if (status == wire::FrameReader::Status::TimedOut) {
                 Log("no complete message in time; connection closed");
+                break;
+            }
+            if (status == wire::FrameReader::Status::Idle) {
+                Log("no message for " + std::to_string(m_idleTimeoutMs / 1000) +
+                    " s and no subscription; connection closed");
                 break;
             }
             if (status == wire::FrameReader::Status::Malformed) {

@@ -73,6 +73,7 @@ private:
     const PeerIdentity m_peer;
     const std::uint32_t m_maxMessageSize;
     const std::uint32_t m_incompleteTimeoutMs;
+    const std::uint32_t m_idleTimeoutMs;
     const std::size_t m_maxSubscriptions;
     RemoteServer::LogSink m_log;
     std::thread m_thread;

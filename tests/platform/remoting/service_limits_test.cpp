@@ -145,6 +145,38 @@ TEST(FrameReaderTimeout, OnlyTheFirstFrameAndStartedFramesAreTimed)
     }
 }
 
+TEST(FrameReaderTimeout, SilenceBetweenFramesEndsTheWaitOnlyWithAnIdleTimeout)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t idleMs;
+        std::string later;   // sent soon after the first frame was read
+        FrameReader::Status second;
+    };
+    const std::vector<Case> cases = {
+        {"no idle timeout", 0, Frame("two"), FrameReader::Status::Frame},
+        {"a frame within the idle time", 20000, Frame("two"), FrameReader::Status::Frame},
+        {"silence past the idle time", 100, "", FrameReader::Status::Idle},
+        // Once a frame has begun, its own time applies, not the idle one.
+        {"a frame begun within the idle time", 20000, Header(3) + "t", FrameReader::Status::TimedOut},
+    };
+    for (const auto& c : cases) {
+        SocketPair pair;
+        pair.Send(Frame("one"));
+        FrameReader reader(1u << 20, 300);
+        reader.SetIdleTimeout(c.idleMs);
+        std::string_view payload;
+        ASSERT_EQ(reader.Next(pair.fds[0], payload), FrameReader::Status::Frame) << c.what;
+        std::thread writer([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.later.empty() ? 0 : 50));
+            if (!c.later.empty())
+                uvo::remoting::wire::SendAll(pair.fds[1], c.later.data(), c.later.size());
+        });
+        EXPECT_EQ(reader.Next(pair.fds[0], payload), c.second) << c.what;
+        writer.join();
+    }
+}
+
 // --- the server -------------------------------------------------------------------------
 
 int RawConnect(const std::string& address)
@@ -316,12 +348,46 @@ TEST_F(ServiceLimits, ConnectionsThatSendNoCompleteMessageAreClosedInTime)
         EXPECT_TRUE(ClosedWithin(fd, 20)) << c.what;
         ::close(fd);
     }
-    // A client that has called may wait as long as it likes before its next call.
+    // A client that has called may wait longer than that before its next call.
     const int fd = RawConnect(address);
     held.push_back(fd);
     EXPECT_NE(CallRole(fd).find(R"("k":"reply")"), std::string::npos);
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     EXPECT_NE(CallRole(fd).find(R"("k":"reply")"), std::string::npos);
+}
+
+// A user that holds all its connections after one call each is locked out only until they
+// have been idle for the idle timeout; a connection waiting for events is never idle.
+TEST_F(ServiceLimits, IdleConnectionsGoAndMakeRoomUnlessTheyWaitForEvents)
+{
+    RemoteServer::Options options;
+    options.idleTimeoutMs = 300;
+    Start(options);
+    objptr_t<uvo::IRemoteConnectionFactory> factory;
+    ASSERT_EQ(uvo::remoting::CreateSocketConnectionFactory(nullptr, factory.Ref()), uvo::sOk);
+    objptr_t<uvo::IRemoteConnection> subscribed;
+    ASSERT_EQ(Connect(factory.get(), address, subscribed), uvo::sOk);
+    auto subscriber = Fetch<qmx::IEventSubscriber>(subscribed.get());
+    ASSERT_TRUE(subscriber);
+    objptr_t<RecordingReceiver> receiver(new RecordingReceiver);
+    ASSERT_EQ(subscriber->Subscribe(receiver.get(), qmx::EventFilter()), uvo::sOk);
+
+    const std::size_t share = RemoteServer::Options().maxConnectionsPerUser;
+    for (std::size_t i = 1; i < share; ++i) {
+        held.push_back(RawConnect(address));
+        ASSERT_NE(CallRole(held.back()).find(R"("k":"reply")"), std::string::npos) << i;
+    }
+    // The silent ones go; the one that waits for events stays and gets them.
+    for (std::size_t i = 0; i < held.size(); ++i)
+        EXPECT_TRUE(ClosedWithin(held[i], 20)) << i;
+    const std::uint64_t id = core->PushEvent(MakeEvent(7));
+    ASSERT_TRUE(receiver->WaitFor(1));
+    EXPECT_EQ(receiver->Ids(), std::vector<std::uint64_t>{id});
+    // Their room is the user's again.
+    const int next = RawConnect(address);
+    held.push_back(next);
+    EXPECT_NE(CallRole(next).find(R"("k":"reply")"), std::string::npos);
+    EXPECT_EQ(subscriber->Unsubscribe(receiver.get()), uvo::sOk);
 }
 
 TEST_F(ServiceLimits, SubscriptionsPerConnectionAreCapped)
