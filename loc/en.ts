@@ -12,24 +12,24 @@
         <translation>You do not have access to the application functionality.</translation>
     </message>
     <message id="appInfo-AVBases are not loaded">
-        <source>AVBases are not loaded</source>
-        <translation>AVBases are not loaded</translation>
+        <source>Databases are not loaded</source>
+        <translation>Databases are not loaded</translation>
     </message>
     <message id="appInfo-AVBases are out of date">
-        <source>AVBases are out of date</source>
-        <translation>AVBases are out of date</translation>
+        <source>Databases are out of date</source>
+        <translation>Databases are out of date</translation>
     </message>
     <message id="appInfo-AVBases are totally out of date">
-        <source>AVBases are totally out of date</source>
-        <translation>AVBases are totally out of date</translation>
+        <source>Databases are totally out of date</source>
+        <translation>Databases are totally out of date</translation>
     </message>
     <message id="appInfo-AVBases are up to date">
-        <source>AVBases are up to date</source>
-        <translation>AVBases are up to date</translation>
+        <source>Databases are up to date</source>
+        <translation>Databases are up to date</translation>
     </message>
     <message id="appInfo-file interceptor configuring error">
-        <source>File interceptor configuring error</source>
-        <translation>File interceptor configuring error</translation>
+        <source>File interceptor configuration error</source>
+        <translation>File interceptor configuration error</translation>
     </message>
     <message id="appInfo-file interceptor driver error">
         <source>File interceptor driver error</source>
@@ -169,8 +169,8 @@
         <translation>%m/%d/%Y %I:%M %p</translation>
     </message>
     <message id="datetime-format-second">
-        <source>%d.%m.%Y %H:%M:%S</source>
-        <translation>%d.%m.%Y %H:%M:%S</translation>
+        <source>%m/%d/%Y %I:%M:%S %p</source>
+        <translation>%m/%d/%Y %I:%M:%S %p</translation>
     </message>
     <message id="Exit">
         <source>Exit</source>
@@ -828,8 +828,8 @@
         <translation>File</translation>
     </message>
     <message id="reports-File Anti-Malware">
-        <source>File Anti-Malware</source>
-        <translation>File Anti-Malware</translation>
+        <source>File Threat Protection</source>
+        <translation>File Threat Protection</translation>
     </message>
     <message id="reports-File hash:">
         <source>File hash:</source>
@@ -840,8 +840,8 @@
         <translation>File integrity cannot be checked</translation>
     </message>
     <message id="reports-File integrity is ok">
-        <source>File integrity is ok</source>
-        <translation>File integrity is ok</translation>
+        <source>File integrity is OK</source>
+        <translation>File integrity is OK</translation>
     </message>
     <message id="reports-File Integrity Monitoring">
         <source>File Integrity Monitoring</source>
@@ -1286,8 +1286,8 @@
         <translation>No permissions</translation>
     </message>
     <message id="reports-Non curable">
-        <source>Non curable</source>
-        <translation>Non curable</translation>
+        <source>Non-curable</source>
+        <translation>Non-curable</translation>
     </message>
     <message id="reports-None">
         <source>None</source>
@@ -1594,8 +1594,8 @@
         <translation>Removable Drives Monitoring</translation>
     </message>
     <message id="reports-Removable drives scan">
-        <source>Removable drives scan</source>
-        <translation>Removable drives scan</translation>
+        <source>Removable Drives Monitoring</source>
+        <translation>Removable Drives Monitoring</translation>
     </message>
     <message id="reports-Report only">
         <source>Report only</source>
@@ -1706,8 +1706,8 @@
         <translation>Stack overflow</translation>
     </message>
     <message id="reports-Start up object">
-        <source>Start up object</source>
-        <translation>Start up object</translation>
+        <source>Startup object</source>
+        <translation>Startup object</translation>
     </message>
     <message id="reports-Started">
         <source>Started</source>
@@ -2114,16 +2114,16 @@
         <translation>Filters the network activity of the computer by the firewall rules.</translation>
     </message>
     <message id="settings-Halvorin description">
-        <source>Monitors the integrity of system files.</source>
-        <translation>Monitors the integrity of system files.</translation>
+        <source>Watches how applications behave and stops malicious actions.</source>
+        <translation>Watches how applications behave and stops malicious actions.</translation>
     </message>
     <message id="settings-IDS description">
         <source>Detects and blocks network attacks.</source>
         <translation>Detects and blocks network attacks.</translation>
     </message>
     <message id="settings-Morvantis Security Network">
-        <source>Morvantis Security Network</source>
-        <translation>Morvantis Security Network</translation>
+        <source>Morvantis Security Network (WUN)</source>
+        <translation>Morvantis Security Network (WUN)</translation>
     </message>
     <message id="settings-OAFIM description">
         <source>Monitors changes to files in the areas it is given.</source>
@@ -2214,8 +2214,8 @@
         <translation>malicious objects:</translation>
     </message>
     <message id="statistic-moved to Storage objects:">
-        <source>moved to Storage objects:</source>
-        <translation>moved to Storage objects:</translation>
+        <source>objects moved to Storage:</source>
+        <translation>objects moved to Storage:</translation>
     </message>
     <message id="statistic-not disinfected objects:">
         <source>not disinfected objects:</source>
@@ -2242,8 +2242,8 @@
         <translation>skipped objects:</translation>
     </message>
     <message id="statistic-Statistic">
-        <source>Statistic</source>
-        <translation>Statistic</translation>
+        <source>Statistics</source>
+        <translation>Statistics</translation>
     </message>
     <message id="statistic-threats found:">
         <source>threats found:</source>
@@ -2298,16 +2298,16 @@
         <translation>Will be removed on: </translation>
     </message>
     <message id="support-application management:">
-        <source>application management:</source>
-        <translation>application management:</translation>
+        <source>Application management:</source>
+        <translation>Application management:</translation>
     </message>
     <message id="support-AVBases are not loaded">
-        <source>AVBases are not loaded</source>
-        <translation>AVBases are not loaded</translation>
+        <source>Databases are not loaded</source>
+        <translation>Databases are not loaded</translation>
     </message>
     <message id="support-avbases release date:">
-        <source>avbases release date:</source>
-        <translation>avbases release date:</translation>
+        <source>Anti-virus databases release date:</source>
+        <translation>Anti-virus databases release date:</translation>
     </message>
     <message id="support-Debug (800)">
         <source>Debug (800)</source>
@@ -2334,8 +2334,8 @@
         <translation>Morvantis Tarvacon policy</translation>
     </message>
     <message id="support-operating system:">
-        <source>operating system:</source>
-        <translation>operating system:</translation>
+        <source>Operating system:</source>
+        <translation>Operating system:</translation>
     </message>
     <message id="support-Support...">
         <source>Support...</source>
@@ -2387,8 +2387,8 @@
         </translation>
     </message>
     <message id="tasklist-AVBases are not loaded.">
-        <source>AVBases are not loaded.</source>
-        <translation>AVBases are not loaded.</translation>
+        <source>Databases are not loaded.</source>
+        <translation>Databases are not loaded.</translation>
     </message>
     <message id="tasklist-Databases are out of date.">
         <source>Databases are out of date.</source>
@@ -2443,8 +2443,8 @@
         <translation>Running, started %1</translation>
     </message>
     <message id="wun-Decreased false positives rate">
-        <source>Decreased false positives rate</source>
-        <translation>Decreased false positives rate</translation>
+        <source>Decreased false positive rate</source>
+        <translation>Decreased false positive rate</translation>
     </message>
     <message id="wun-Do not participate in WUN?">
         <source>Do not participate in WUN?</source>

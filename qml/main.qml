@@ -142,9 +142,15 @@ ApplicationWindow {
 
                 property bool wasClicked: false
 
-                iconSource: "icon-q.svg"
-                iconName: "icon-q"
-                visible: true
+                // The icon goes in before the tray shows: a tray shown first appears without
+                // its picture (Qt says "No Icon set"), and a picture given with the tray is
+                // loaded only once it shows.
+                visible: false
+                Component.onCompleted: {
+                    iconSource = "icon-q.svg"
+                    iconName = "icon-q"
+                    visible = true
+                }
 
                 // Two activations within the click timer's interval open the window.
                 onActivated: {

@@ -46,104 +46,148 @@ start_xvfb
 start_service "$ZOLM_DEMO_SCENARIO"
 start_gui
 
+# Every screenshot is numbered in the order of the tour: `next_shot NAME` sets `shot` to the
+# next file name, and each saved file gets its "demo:" line.
+shots=0
+shot=""
+next_shot() {
+  shots=$((shots + 1))
+  shot=$(printf '%03d-%s' "$shots" "$1")
+}
+saved() { echo "demo: $ARTIFACTS/$shot.png"; }
+
+# Waits for the page (a state name as page_is takes it) and saves the window as NAME.
 visit() {
-  local page=$1 shot=$2
-  if wait_for_page "$page" 15 "$shot" >/dev/null; then
-    echo "demo: $ARTIFACTS/$shot.png"
-  else
-    fail "the $page page did not show; see $ARTIFACTS/zolm-gui.out"
-  fi
+  local page=$1
+  next_shot "$2"
+  wait_for_page "$page" 15 "$shot" >/dev/null || fail "the $page page did not show; see $ARTIFACTS/zolm-gui.out"
+  saved
 }
 
-visit MainWindow/OK 01-main-page
+# Waits for the page and saves nothing: a step of the tour that shows nothing new.
+arrive() {
+  wait_for_page "$1" 15 "" >/dev/null || fail "the $1 page did not show; see $ARTIFACTS/zolm-gui.out"
+}
+
+# The whole screen as NAME, for the windows beside the main one. The pointer goes to the
+# screen's corner first unless the shot is of what it hovers (--keep-pointer).
+shot_screen() {
+  next_shot "$1"
+  shift
+  "$PROBE" "$ARTIFACTS/$shot.png" 0 0 1280 800 "$@" >/dev/null || true
+  saved
+}
+
+# A scenario of the demo's with a jq edit ($1) applied, and its path printed.
+edited_scenario() {
+  local file
+  file=$(mktemp --suffix=.json)
+  jq "$1" "$ZOLM_DEMO_SCENARIO" >"$file" || fail "cannot write the scenario: $1"
+  echo "$file"
+}
+
+visit MainWindow/OK main-page
 stop_service
-visit NoConnection/unavailable 02-service-stopped
+visit NoConnection/unavailable service-stopped
 start_service "$(scenario_with_role 0)"
-visit NoConnection/no-access 03-no-access
+visit NoConnection/no-access no-access
 stop_service
 start_service "$ZOLM_DEMO_SCENARIO"
-visit MainWindow/OK 04-main-page-again
+arrive MainWindow/OK
 
 # The task pages: the scan tasks of the demo, a scan started from its row through Starting
 # and its progress to its result, the update task with its details.
 read -r _ wx wy ww wh <<<"$(main_window)"
 click_in_window $((ww / 4)) $((wh * 7 / 10))
-visit ScanTasks 05-scan-tasks
+visit ScanTasks scan-tasks
 # The Start button of "Scan my computer", the second row.
 click_in_window 78 287
 sleep 1.1
-visit ScanTasks 06-scan-starting
+visit ScanTasks scan-starting
 sleep 6
-visit ScanTasks 07-scan-progress
+visit ScanTasks scan-progress
 sleep 16
-visit ScanTasks 08-scan-result
-# The page header's back button.
+visit ScanTasks scan-result
+# The page header's back button: the main page tells the new last scan.
 click_in_window 24 54
-visit MainWindow 09-main-page-after-scan
+visit MainWindow main-page-after-scan
 click_in_window $((ww * 3 / 4)) $((wh * 7 / 10))
-visit UpdateTasks 10-update-tasks
+visit UpdateTasks update-tasks
 # The expander of the update task.
 click_in_window 703 107
 sleep 0.6
-visit UpdateTasks 11-update-details
+visit UpdateTasks update-details
 
 # A custom scan started elsewhere comes in at the top of the scan tasks, runs, and stays as
 # its statistics once the service has removed its task.
 stop_service_and_wait
 start_service "$(scenario_with_custom_scan 6000)"
-visit MainWindow 12-main-page-before-custom-scan
+arrive MainWindow
 click_in_window $((ww / 4)) $((wh * 7 / 10))
-visit ScanTasks 13-scan-tasks-before-custom-scan
+arrive ScanTasks
 sleep 9
-visit ScanTasks 14-custom-scan-running
+visit ScanTasks custom-scan-running
 sleep 24
-visit ScanTasks 15-custom-scan-finished
+visit ScanTasks custom-scan-finished
 click_in_window 24 54
 
 # One scan task in each state, as an administrator and as an auditor (no start or stop).
 for role in 1 4; do
   stop_service_and_wait
   start_service "$(task_states_with_role $role)"
-  visit MainWindow "16-main-page-role-$role"
+  arrive MainWindow
   click_in_window $((ww / 4)) $((wh * 7 / 10))
-  visit ScanTasks "17-task-states-role-$role"
+  visit ScanTasks "task-states-role-$role"
   # The rows further down.
   read -r _ wx wy _ _ <<<"$(main_window)"
   xdotool mousemove $((wx + 400)) $((wy + 300))
   for _ in 1 2 3 4 5 6 7 8 9 10; do xdotool click 5; done
   sleep 0.8
-  visit ScanTasks "18-task-states-role-$role-lower"
+  visit ScanTasks "task-states-role-$role-lower"
   click_in_window 24 54
 done
 
 # The backup storage: the list, a restore that fails for one object (id 105) while the
 # first leaves, the empty storage, and the list as the Auditor sees it.
+storage_button="277 508"
+first_object="27 150"
+restore_button="546 112"
 stop_service_and_wait
 start_service "$ZOLM_DEMO_SCENARIO"
-visit MainWindow 19-main-page-for-storage
-click_in_window 277 508
-visit Storage/none-checked 20-storage-list
-click_in_window 27 150
+arrive MainWindow
+click_in_window $storage_button
+visit Storage/none-checked storage-list
+click_in_window $first_object
 click_in_window 27 500
-click_in_window 546 112
+click_in_window $restore_button
 sleep 2.5
-visit Storage/some-checked 21-storage-restore-error
+visit Storage/some-checked storage-restore-error
 click_in_window 27 112
 click_in_window 662 112
 sleep 2.5
-visit Storage/empty 22-storage-empty
+visit Storage/empty storage-empty
 stop_service_and_wait
 start_service "$(scenario_with_role 4)"
-visit MainWindow 23-main-page-auditor
-click_in_window 277 508
-visit Storage/none-checked 24-storage-auditor
+arrive MainWindow
+click_in_window $storage_button
+visit Storage/none-checked storage-auditor
+# A restore that the service takes its time over: the page is busy until it is done.
+stop_service_and_wait
+start_service "$(edited_scenario '.slowCalls = {"Restore": 2000}')"
+arrive MainWindow
+click_in_window $storage_button
+arrive Storage/none-checked
+click_in_window $first_object
+click_in_window $restore_button
+visit Storage/busy storage-busy
+arrive Storage/none-checked
 
 # Settings and support, window coordinates of their controls.
 settings_button="460 508"
 support_button="636 508"
 back_button="24 54"
 wun_switch="77 300"
-shot_screen() { "$PROBE" "$ARTIFACTS/$1.png" 0 0 1280 800 >/dev/null || true; echo "demo: $ARTIFACTS/$1.png"; }
+without_statistics="27 247"
 
 accept_radio="23 426"
 statement_ok="453 507"
@@ -152,34 +196,49 @@ disable_yes="225 209"
 disable_cancel="333 209"
 tracing_link="123 341"
 trace_switch="82 204"
+trace_level="165 174"
 
-# Settings: the cloud network off, the statement to accept, on, the confirmation to leave.
+# Settings: the cloud network off, the statement to accept, on, the confirmation to leave;
+# then on without statistics, the kind chosen while it is off.
 stop_service_and_wait
 start_service "$ZOLM_DEMO_SCENARIO"
-visit MainWindow 40-main-page-for-settings
+arrive MainWindow
 click_in_window $settings_button
-visit Settings/wun-off 41-settings-wun-off
+visit Settings/wun-off settings-wun-off
 click_in_window $wun_switch
-wait_for_page Settings/wun-off/statement 15 42-wun-statement-dialog >/dev/null || fail "the statement dialog did not open"
-shot_screen 42-wun-statement-dialog
+arrive Settings/wun-off/statement
+shot_screen wun-statement-dialog
 click_in_window $accept_radio
 click_in_window $statement_ok
-visit Settings/wun-extended 43-settings-wun-on
+visit Settings/wun-extended settings-wun-on
 click_in_window $wun_switch
-wait_for_page Settings/wun-extended/disable 15 44-disable-wun-dialog >/dev/null || fail "the confirmation did not open"
-shot_screen 44-disable-wun-dialog
+arrive Settings/wun-extended/disable
+shot_screen disable-wun-dialog
 click_in_window $disable_yes
-visit Settings/wun-off 45-settings-wun-off-again
+arrive Settings/wun-off
+click_in_window $without_statistics
+click_in_window $wun_switch
+arrive Settings/wun-off/statement
+click_in_window $accept_radio
+click_in_window $statement_ok
+visit Settings/wun-basic settings-wun-without-statistics
 click_in_window $back_button
 sleep 1
 
-# Support and tracing as the Admin: tracing off, then switched on.
+# Support and tracing as the Admin: tracing off, then switched on, the list of its levels
+# open and another level chosen.
 click_in_window $support_button
-visit Support 46-support
+visit Support support
 click_in_window $tracing_link
-visit SupportTracing/off 47-tracing-off
+visit SupportTracing/off/diagnostic tracing-off
 click_in_window $trace_switch
-visit SupportTracing/on 48-tracing-on
+visit SupportTracing/on/diagnostic tracing-on
+click_in_window $trace_level
+sleep 0.5
+visit SupportTracing/on/diagnostic tracing-level-list
+# The list's last entry.
+click_in_window 165 258
+visit SupportTracing/on/debug tracing-level-chosen
 
 # The cloud network locked by a policy; then the pages as the Auditor (settings locked,
 # the settings read refused: no tracing link) and as the User (no settings page).
@@ -187,75 +246,118 @@ stop_service_and_wait
 policy_scenario="$ARTIFACTS/policy-scenario.json"
 sed -E 's/"inForce": *false, *"policyType": *0/"inForce": true, "policyType": 1/' "$ZOLM_DEMO_SCENARIO" >"$policy_scenario"
 start_service "$policy_scenario"
-visit MainWindow 50-main-page-policy
+arrive MainWindow
 click_in_window $settings_button
-visit Settings/wun-off-locked 51-settings-locked-by-policy
+visit Settings/wun-off-locked settings-locked-by-policy
 click_in_window $back_button
 sleep 1
 click_in_window $support_button
-visit Support/policy 52-support-policy
+visit Support/policy support-policy
 stop_service_and_wait
 start_service "$(scenario_with_role 4)"
-visit MainWindow 53-main-page-auditor
+arrive MainWindow
 click_in_window $settings_button
-visit Settings/wun-off-locked 54-settings-auditor
+visit Settings/wun-off-locked settings-auditor
 click_in_window $back_button
 sleep 1
 click_in_window $support_button
-visit Support/no-tracing 55-support-auditor
+visit Support/no-tracing support-auditor
 stop_service_and_wait
 start_service "$(scenario_with_role 2)"
-visit MainWindow 56-main-page-user
+arrive MainWindow
 click_in_window $support_button
-visit Support 57-support-user
+arrive Support
 click_in_window $tracing_link
-visit SupportTracing/off 58-tracing-user
+# The level is the program's, whoever chose it.
+visit SupportTracing/off/debug tracing-user
+# The databases not loaded: no release date to tell.
+stop_service_and_wait
+start_service "$(edited_scenario '.appInfo.basesInfo = {"state": 0, "time": 0}')"
+arrive MainWindow
+click_in_window $support_button
+visit Support support-databases-not-loaded
 
 # The status panel and the protection issues in each protection state, and per role: the
-# main page's panel is clicked open.
-shot=60
+# main page's panel is clicked open. KEEP names the pages that show something not shown
+# before ("main", "issues"): the Admin's main page in the first state is the tour's first
+# picture, the Auditor's main pages are the Admin's, and no issues look alike for all.
 tour() {
-  local state=$1 role=$2 who=$3 level issues
+  local state=$1 role=$2 who=$3 keep=$4 level issues
   case "$state" in ok) level=OK ;; warning) level=Warning ;; critical) level=Critical ;; esac
   [ "$state" = ok ] && issues=no-issues || issues=issues
   # The old main page must go first, or its last line would pass for the new one.
   stop_service_and_wait
   start_service "$(scenario_in_state "$state" "$role")"
-  visit "MainWindow/$level" "$(printf %02d $shot)-main-page-$state-$who"
-  shot=$((shot + 1))
+  if [[ $keep == *main* ]]; then
+    visit "MainWindow/$level" "main-page-$state-$who"
+  else
+    arrive "MainWindow/$level"
+  fi
   click_in_window 367 200
-  visit "ProtectionState/$issues" "$(printf %02d $shot)-protection-issues-$state-$who"
-  shot=$((shot + 1))
+  if [[ $keep == *issues* ]]; then
+    visit "ProtectionState/$issues" "protection-issues-$state-$who"
+  else
+    arrive "ProtectionState/$issues"
+  fi
 }
-tour ok 1 admin
-tour warning 1 admin
-tour critical 1 admin
-tour ok 2 user
-tour warning 2 user
-tour critical 2 user
-tour warning 4 auditor
-tour critical 4 auditor
+tour ok 1 admin issues
+tour warning 1 admin "main issues"
+tour critical 1 admin "main issues"
+tour ok 2 user main
+tour warning 2 user "main issues"
+tour critical 2 user "main issues"
+tour warning 4 auditor issues
+tour critical 4 auditor issues
 
 # The reports: the statistics (counters above 2^32), the system audit's journal of today,
-# and in a larger window the month's journal with its search box, table and details.
+# and in a larger window the list of periods, the week's, the month's, the year's and the
+# entire period's journal with its search box, table and details, a search, and the
+# statistics with both columns whole.
+statistics_entry="60 104"
+system_audit_row="60 126"
+period_combo="304 134"
+search_box="783 134"
 stop_service_and_wait
 start_service "$ZOLM_DEMO_SCENARIO"
-visit MainWindow 76-main-page-for-reports
+arrive MainWindow
 click_in_window 95 508
-visit Reports/statistics 77-reports-statistics
-click_in_window 60 126
-visit Reports/events/source-0 78-reports-system-audit
+visit Reports/statistics reports-statistics
+click_in_window $system_audit_row
+visit Reports/events/source-0/day reports-system-audit
 read -r reports_window _ _ _ _ <<<"$(main_window)"
 xdotool windowsize "$reports_window" 940 800
 sleep 0.5
-click_in_window 304 134
+click_in_window $period_combo
 sleep 0.5
-click_in_window 304 230
+visit Reports/events/source-0/day reports-period-list
+# The list's rows: Day, Week, Month, Year, Entire period.
+click_in_window 304 190
+visit Reports/events/source-0/week reports-week
+period_entry() { click_in_window $period_combo; sleep 0.5; click_in_window 304 "$1"; }
+period_entry 219
+visit Reports/events/source-0/month reports-month
+period_entry 248
+visit Reports/events/source-0/year reports-year
+period_entry 277
+visit Reports/events/source-0/all reports-entire-period
+click_in_window $search_box
+xdotool type --delay 50 "update"
 sleep 1.5
-visit Reports/events/source-0 79-reports-month
-# The statistics again in the larger window: both columns whole.
-click_in_window 60 104
-visit Reports/statistics 80-reports-statistics-wide
+visit Reports/events/source-0/all reports-search
+click_in_window $statistics_entry
+visit Reports/statistics reports-statistics-wide
+# The window back at the main page's own size.
+xdotool windowsize "$reports_window" 735 540
+# A journal that the service is slow to give: the page says so; then one that holds
+# nothing for the period.
+stop_service_and_wait
+start_service "$(edited_scenario '.journal = {} | .slowCalls = {"Query": 2000}')"
+arrive MainWindow
+click_in_window 95 508
+arrive Reports/statistics
+click_in_window $system_audit_row
+visit Reports/loading/source-0/day reports-journal-loading
+visit Reports/empty/source-0/day reports-journal-no-data
 
 # Notifications, raised by live events that the service is asked for: one threat, whose
 # reports link opens the file protection's journal and closes the window; three at once
@@ -263,56 +365,55 @@ visit Reports/statistics 80-reports-statistics-wide
 # leads; the close button; a title alone; a task that did not start. Then a custom scan's
 # result once the user has left the scan tasks.
 popup_shot() {
-  wait_for_popup "$1" 30 "$2" || fail "the notification window did not show $1; see $ARTIFACTS/zolm-gui.out"
-  echo "demo: $ARTIFACTS/$2.png"
+  next_shot "$2"
+  wait_for_popup "$1" 30 "$shot" || fail "the notification window did not show $1; see $ARTIFACTS/zolm-gui.out"
+  saved
 }
+popup_gone() { wait_for_popup closed 30 "" || fail "the notification window did not close"; }
 popup_previous="25 131"
 popup_next="49 131"
 popup_reports_link="100 148"
 popup_statement_link="100 116"
 popup_close="354 16"
-# The window back at the main page's own size after the reports made it larger.
-read -r main_id _ _ _ _ <<<"$(main_window)"
-xdotool windowsize "$main_id" 735 540
 stop_service_and_wait
 start_service "$(scenario_with_notifications)"
-visit MainWindow 81-main-page-for-notifications
+arrive MainWindow
 push_cued_batch 1 20
-popup_shot 1/1 82-notification-one
+popup_shot 1/1 notification-one
 click_in_popup $popup_reports_link
-visit Reports/events/source-10 83-notification-reports-link
-popup_shot closed 84-notification-closed-after-link
+visit Reports/events/source-10/day notification-reports-link
+popup_shot closed notification-closed-after-link
 click_in_window $back_button
-visit MainWindow 85-main-page-before-three-notifications
+arrive MainWindow
 push_cued_batch 2 20
-popup_shot 1/3 86-notifications-three
+popup_shot 1/3 notifications-three
 click_in_popup $popup_next
-popup_shot 2/3 87-notification-statement-link-row
+popup_shot 2/3 notification-statement-link-row
 click_in_popup $popup_next
-popup_shot 3/3 88-notification-last-of-three
+popup_shot 3/3 notification-last-of-three
 click_in_popup $popup_previous
-popup_shot 2/3 89-notification-back-to-second
+wait_for_popup 2/3 30 "" || fail "the notification window did not go back to the second"
 click_in_popup $popup_statement_link
-wait_for_page Settings/wun-off/statement 15 90-notification-statement >/dev/null || fail "the statement link did not open the statement"
-popup_shot 2/2 90-notification-statement
+arrive Settings/wun-off/statement
+popup_shot 2/2 notification-statement
 # The statement's own close button (its window lies over the main window's corner).
 click_in_window 495 16
-wait_for_page Settings/wun-off 15 91-statement-closed >/dev/null || fail "the statement did not close"
+arrive Settings/wun-off
 # The close button under the pointer.
 read -r _ px py _ _ <<<"$(popup_window)"
-xdotool mousemove --sync $((px + ${popup_close% *})) $((py + ${popup_close#* }))
+move_pointer $((px + ${popup_close% *})) $((py + ${popup_close#* }))
 sleep 0.5
-shot_screen 92-notification-close-hovered
+shot_screen notification-close-hovered --keep-pointer
 click_in_popup $popup_close
-popup_shot closed 93-notifications-closed
+popup_shot closed notifications-closed
 push_cued_batch 3 20
-popup_shot 1/1 94-notification-title-only
+popup_shot 1/1 notification-title-only
 click_in_popup $popup_close
-popup_shot closed 95-notification-title-only-closed
+popup_gone
 push_cued_batch 4 20
-popup_shot 1/1 96-notification-task-not-started
+popup_shot 1/1 notification-task-not-started
 click_in_popup $popup_close
-popup_shot closed 97-notification-task-not-started-closed
+popup_gone
 
 stop_service_and_wait
 scan_scenario="$ARTIFACTS/custom-scan-threats.json"
@@ -320,8 +421,9 @@ jq --argjson uid "$(id -u)" '.customScans = [{"paths": ["/home/alex/Downloads"],
     "starterUid": $uid, "afterMs": 2000, "threats": 3}]' "$ZOLM_DEMO_SCENARIO" >"$scan_scenario"
 start_service "$scan_scenario"
 # A custom scan brings the scan tasks up; its result is news only away from them.
-visit ScanTasks 98-custom-scan-started
+visit ScanTasks custom-scan-started
 click_in_window $back_button
-visit MainWindow 99-main-page-during-custom-scan
-wait_for_popup 1/1 90 100-notification-custom-scan-result || fail "the custom scan's result did not show"
-echo "demo: $ARTIFACTS/100-notification-custom-scan-result.png"
+arrive MainWindow
+next_shot notification-custom-scan-result
+wait_for_popup 1/1 90 "$shot" || fail "the custom scan's result did not show"
+saved

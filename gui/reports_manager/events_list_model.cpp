@@ -232,8 +232,7 @@ void EventsListModel::ReloadTaskEventList()
     m_outstandingRequestId = 0;
     m_isLoadingMore.store(false);
     beginResetModel();
-    m_batches.clear();
-    m_rowStarts.assign(1, 0);
+    m_batches.Clear();
     endResetModel();
     SetDataLoading(false);
     LoadTaskEventList();
@@ -356,8 +355,7 @@ void EventsListModel::AcceptBatch(Batch& events)
     beginInsertRows(QModelIndex(), first, first + n - 1);
     UVO_TRACE(Tracer(), uvo::trace_level::detail) << "Adding " << n << " events, " << "last eventID: " << m_lastEventId
                                                    << ", expecting more events: " << (more ? 1 : 0);
-    m_batches.push_back(std::move(events));
-    m_rowStarts.push_back(first + n);
+    m_batches.PushBack(std::move(events));
     endInsertRows();
 }
 
@@ -368,9 +366,8 @@ void EventsListModel::AppendFiltered(Batch& events)
     std::vector<EventDescriptionType> texts;
     for (qmx::Event& e : events) {
         EventDescriptionType pair;
-        const auto cached = m_cacheMap.find(e.id);
-        if (cached != m_cacheMap.end()) {
-            pair = cached->second.pair;
+        if (const EventDescriptionType* cached = m_detailsCache.Peek(e.id)) {
+            pair = *cached;
         } else {
             pair.first = e;
             try {
@@ -396,10 +393,10 @@ void EventsListModel::AppendFiltered(Batch& events)
     UVO_TRACE(Tracer(), uvo::trace_level::detail)
         << "Adding " << k << "events, " << " filtered by search string '" << search << "', last eventID: " << m_lastEventId
         << ", expecting more events: " << (m_hasMoreEvents ? 1 : 0);
+    // A pair the cache cannot keep is built again when its row is shown.
     for (auto& pair : texts)
-        CachePut(pair.first.id, std::move(pair));
-    m_batches.push_back(std::move(matched));
-    m_rowStarts.push_back(first + k);
+        m_detailsCache.Put(pair.first.id, std::move(pair));
+    m_batches.PushBack(std::move(matched));
     endInsertRows();
 }
 
@@ -420,40 +417,24 @@ void EventsListModel::MergePendingEvents()
     UVO_TRACE(Tracer(), uvo::trace_level::detail) << "Adding " << collected.size() << " pending events.";
     if (!collected.empty()) {
         beginInsertRows(QModelIndex(), 0, static_cast<int>(collected.size()) - 1);
-        PushFront(std::move(collected));
+        m_batches.PushFront(std::move(collected));
         endInsertRows();
     }
     m_pendingEvents.clear();
     m_queueLiveEvents = false;
 }
 
-void EventsListModel::PushFront(Batch batch)
-{
-    m_batches.push_front(std::move(batch));
-    RebuildRowStarts();
-}
-
-void EventsListModel::RebuildRowStarts()
-{
-    m_rowStarts.assign(1, 0);
-    m_rowStarts.reserve(m_batches.size() + 1);
-    for (const Batch& batch : m_batches)
-        m_rowStarts.push_back(m_rowStarts.back() + static_cast<int>(batch.size()));
-}
-
 int EventsListModel::rowCount(const QModelIndex& parent) const
 {
     // A list: rows have no children.
-    return parent.isValid() ? 0 : m_rowStarts.back();
+    return parent.isValid() ? 0 : static_cast<int>(m_batches.size());
 }
 
 const qmx::Event& EventsListModel::EventAt(int row) const
 {
     if (row < 0 || row >= rowCount())
         throw std::out_of_range("Invalid eventID - it is out of range");
-    const auto after = std::upper_bound(m_rowStarts.begin(), m_rowStarts.end(), row);
-    const std::size_t batch = static_cast<std::size_t>(after - m_rowStarts.begin()) - 1;
-    return m_batches[batch][static_cast<std::size_t>(row - m_rowStarts[batch])];
+    return m_batches[static_cast<std::size_t>(row)];
 }
 
 QVariant EventsListModel::data(const QModelIndex& index, int role) const
@@ -510,19 +491,15 @@ void EventsListModel::InsertLive(const qmx::Event& e)
 {
     beginInsertRows(QModelIndex(), 0, 0);
     const auto endInsert = qScopeGuard([this] { endInsertRows(); });
-    if (m_batches.empty() || m_batches.front().size() > kPageSize - 1) {
+    if (m_batches.BatchCount() == 0 || m_batches.Front().size() > kPageSize - 1) {
         UVO_TRACE(Tracer(), uvo::trace_level::detail) << "Adding new event list to the front";
         Batch batch;
         batch.reserve(kPageSize);
         batch.push_back(e);
-        PushFront(std::move(batch));
+        m_batches.PushFront(std::move(batch));
     } else {
         UVO_TRACE(Tracer(), uvo::trace_level::detail) << "Adding new event to existing event list";
-        Batch& front = m_batches.front();
-        front.push_back(e);
-        std::rotate(front.begin(), front.end() - 1, front.end());
-        for (std::size_t i = 1; i < m_rowStarts.size(); ++i)
-            ++m_rowStarts[i];
+        m_batches.PrependToFront(e);
     }
 }
 
@@ -598,73 +575,31 @@ void EventsListModel::GetEventDescription(const qmx::Event& e, EventDescriptionT
 
 const EventsListModel::EventDescriptionType& EventsListModel::CachedDescription(const qmx::Event& e)
 {
-    const auto hit = m_cacheMap.find(e.id);
-    if (hit != m_cacheMap.end()) {
-        m_cacheOrder.splice(m_cacheOrder.end(), m_cacheOrder, hit->second.position);
+    if (const EventDescriptionType* hit = m_detailsCache.Find(e.id)) {
         UVO_TRACE(Tracer(), uvo::trace_level::verbose) << "Cache hit.";
-        return hit->second.pair;
+        return *hit;
     }
     EventDescriptionType pair;
     pair.first = e;
     m_eventModel->FillDetails(e, pair.second);
-    if (EventDescriptionType* kept = CacheInsert(e.id, std::move(pair)))
+    if (EventDescriptionType* kept = m_detailsCache.Put(e.id, std::move(pair)))
         return *kept;
     m_uncached = std::move(pair);
     return m_uncached;
 }
 
+// The cache replaces a stored id's pair itself.
 void EventsListModel::CachePut(qmx::Event::IdType id, const EventDescriptionType& pair)
 {
-    const auto hit = m_cacheMap.find(id);
-    if (hit == m_cacheMap.end()) {
-        CacheInsert(id, pair);
-        return;
-    }
-    hit->second.pair = pair;
-    m_cacheOrder.splice(m_cacheOrder.end(), m_cacheOrder, hit->second.position);
-}
-
-void EventsListModel::CachePut(qmx::Event::IdType id, EventDescriptionType&& pair)
-{
-    const auto hit = m_cacheMap.find(id);
-    if (hit == m_cacheMap.end()) {
-        CacheInsert(id, std::move(pair));
-        return;
-    }
-    hit->second.pair = std::move(pair);
-    m_cacheOrder.splice(m_cacheOrder.end(), m_cacheOrder, hit->second.position);
+    CacheInsert(id, pair);
 }
 
 void EventsListModel::CacheInsert(qmx::Event::IdType id, const EventDescriptionType& pair)
 {
     // A failure only costs building the texts again.
     try {
-        CacheInsert(id, EventDescriptionType(pair));
+        m_detailsCache.Put(id, EventDescriptionType(pair));
     } catch (...) {
-    }
-}
-
-EventsListModel::EventDescriptionType* EventsListModel::CacheInsert(qmx::Event::IdType id, EventDescriptionType&& pair)
-{
-    // A failure only costs building the texts again.
-    try {
-        if (m_cacheMap.size() > kCacheCapacity - 1) {
-            m_cacheMap.erase(m_cacheOrder.front());
-            m_cacheOrder.pop_front();
-        }
-        m_cacheOrder.push_back(id);
-        try {
-            // The entry first, so that a failure leaves `pair` as it was; moves do not throw.
-            CacheEntry& entry = m_cacheMap.try_emplace(id).first->second;
-            entry.pair = std::move(pair);
-            entry.position = std::prev(m_cacheOrder.end());
-            return &entry.pair;
-        } catch (...) {
-            m_cacheOrder.pop_back();
-            throw;
-        }
-    } catch (...) {
-        return nullptr;
     }
 }
 

@@ -8,10 +8,11 @@
 // most one query of the current request is on its way; a batch of an earlier request is
 // dropped and changes nothing of the current one.
 //
-// Rows live in the batches in which they arrived; a row is found through the batches'
-// running row counts, so a batch of any size (a merge of many queued live events) is
-// reached whole.
+// Rows live in the batches in which they arrived (gui/common/batched_rows.h), so a batch of
+// any size (a merge of many queued live events) is reached whole.
 
+#include <gui/common/batched_rows.h>
+#include <gui/common/lru_cache.h>
 #include <gui/common/model_events.h>
 #include <gui/reports_manager/detailed_event_info.h>
 #include <gui/reports_manager/event_model.h>
@@ -31,8 +32,6 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
-#include <list>
-#include <unordered_map>
 #include <vector>
 
 namespace qmx {
@@ -118,12 +117,10 @@ public:
     // For tests: the current request number, and whether a query of it is on its way.
     std::uint64_t RequestId() const noexcept { return m_requestId; }
     bool IsQueryOutstanding() const noexcept { return m_outstandingRequestId == m_requestId && m_requestId != 0; }
-    std::size_t CacheSize() const noexcept { return m_cacheMap.size(); }
-    bool IsCached(qmx::Event::IdType id) const { return m_cacheMap.count(id) != 0; }
+    std::size_t CacheSize() const noexcept { return m_detailsCache.size(); }
+    bool IsCached(qmx::Event::IdType id) const { return m_detailsCache.Contains(id); }
     std::size_t PendingEventCount() const noexcept { return m_pendingEvents.size(); }
     bool QueuesLiveEvents() const noexcept { return m_queueLiveEvents; }
-    // The anchor of the period, in ticks.
-    std::int64_t PeriodAnchor() const noexcept { return m_periodAnchor; }
     void SetPeriodAnchorForTest(std::int64_t anchor) noexcept { m_periodAnchor = anchor; }
 
 signals:
@@ -159,9 +156,7 @@ private:
     void AcceptBatch(Batch& events);
     void AppendFiltered(Batch& events);
     void MergePendingEvents();
-    void PushFront(Batch batch);
     void InsertLive(const qmx::Event& event);
-    void RebuildRowStarts();
     void Subscribe();
 
     void GetEventDescription(const qmx::Event& event, EventDescriptionType& out);
@@ -169,10 +164,7 @@ private:
     // until the cache next changes.
     const EventDescriptionType& CachedDescription(const qmx::Event& event);
     void CachePut(qmx::Event::IdType id, const EventDescriptionType& pair);
-    void CachePut(qmx::Event::IdType id, EventDescriptionType&& pair);
     void CacheInsert(qmx::Event::IdType id, const EventDescriptionType& pair);
-    // Where the pair is kept, or null when it could not be stored (`pair` is then intact).
-    EventDescriptionType* CacheInsert(qmx::Event::IdType id, EventDescriptionType&& pair);
 
     void SetTitle(const QString& title);
     void setPeriod(const QString& period);
@@ -201,16 +193,8 @@ private:
     QString m_searchString;
     bool m_queueLiveEvents = true;
     std::deque<qmx::Event> m_pendingEvents;
-    std::deque<Batch> m_batches;
-    // The first row of each batch, and the row count after the last.
-    std::vector<int> m_rowStarts{0};
-    // Least recently used first.
-    std::list<qmx::Event::IdType> m_cacheOrder;
-    struct CacheEntry {
-        EventDescriptionType pair;
-        std::list<qmx::Event::IdType>::iterator position;
-    };
-    std::unordered_map<qmx::Event::IdType, CacheEntry> m_cacheMap;
+    BatchedRows<Batch> m_batches;
+    LruCache<qmx::Event::IdType, EventDescriptionType> m_detailsCache{kCacheCapacity};
     // The texts of the last lookup that the cache could not keep.
     EventDescriptionType m_uncached;
     bool m_hasMoreEvents = false;

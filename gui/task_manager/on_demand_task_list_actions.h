@@ -62,9 +62,6 @@ public:
     // result as "no record".
     result_t GetTaskInfo(uvo::IServiceLocator* remoteSl, const string& taskIdOrName, qmx::gui::TaskInfo& taskInfo);
 
-    // The real user id temporary tasks are compared with; the process's by default.
-    void SetCurrentUidForTesting(uid_t uid) noexcept { m_uid = uid; }
-
 private:
     result_t RunCommand(uvo::IServiceLocator* remoteSl, const string& taskIdOrName, int which);
     result_t GetFilteredList(uvo::IServiceLocator* remoteSl, const MatchFunction& match, const char* name,
@@ -72,6 +69,7 @@ private:
                              uvo::types::vector_t<qmx::gui::TaskInfo>& taskList);
 
     uvo::IServiceLocator* m_sl;
+    // The real user id temporary tasks are compared with: the process's.
     uid_t m_uid;
     uvo::types::vector_t<qmx::gui::TaskInfo> m_scanTaskListCache;
     uvo::types::vector_t<qmx::gui::TaskInfo> m_updateTaskListCache;

@@ -4,7 +4,9 @@
 #include "scenario/seeds.h"
 
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <string>
 
 namespace product_service {
 
@@ -28,6 +30,23 @@ void SeedInitialEvents(const Json::Value& root, std::vector<qmx::Event>& events,
     }
 }
 
+// "slowCalls": {"Restore": 2000}: the milliseconds each call of an operation waits, at most a
+// minute (a client's calls give up long before).
+void SeedSlowCalls(const Json::Value& root, std::map<std::string, std::uint32_t>& slowCalls)
+{
+    const Json::Value* calls = codec::OptionalMember(root, "slowCalls");
+    if (!calls)
+        return;
+    for (const std::string& operation : codec::RequireObject(*calls, "slowCalls").getMemberNames()) {
+        const std::uint32_t ms = codec::ReadUInt32((*calls)[operation], "slow call milliseconds");
+        if (operation.empty())
+            throw codec::CodecError("slowCalls: an operation without a name");
+        if (ms > 60000)
+            throw codec::CodecError("slowCalls: " + operation + " waits longer than a minute");
+        slowCalls[operation] = ms;
+    }
+}
+
 // Each area reads its own members (alphabetical).
 void Apply(const Json::Value& root, ServiceState& state)
 {
@@ -39,6 +58,7 @@ void Apply(const Json::Value& root, ServiceState& state)
     SeedFromScenario(root, state.journal);
     SeedFromScenario(root, state.policy);
     SeedFromScenario(root, state.roles);
+    SeedSlowCalls(root, state.slowCalls);
     SeedFromScenario(root, state.tasks);
 }
 

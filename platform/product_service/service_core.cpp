@@ -40,7 +40,8 @@ ServiceCore::ServiceCore(ServiceState state)
       m_journal(std::move(state.journal)),
       m_policy(std::move(state.policy)),
       m_roles(std::move(state.roles)),
-      m_tasks(std::move(state.tasks))
+      m_tasks(std::move(state.tasks)),
+      m_slowCalls(std::move(state.slowCalls))
 {
     m_nextEventId = m_journal.LastId() + 1;
     // Runs end before the core does (Stop), so the raw pointer stays valid for them; their
@@ -253,6 +254,12 @@ result_t ServiceCore::EnterCall(uvo::iid_t iid, const char* operation)
         m_holdChanged.wait(lock, [&] { return m_holdGeneration != generation; });
         --m_heldWaiting;
         if (m_stopped)
+            return ServiceGoneResult();
+    }
+    const auto slow = m_slowCalls.find(operation);
+    if (slow != m_slowCalls.end()) {
+        // A stop ends the wait: the call fails as any call of a service that went away.
+        if (m_holdChanged.wait_for(lock, std::chrono::milliseconds(slow->second), [&] { return m_stopped; }))
             return ServiceGoneResult();
     }
     auto failure =

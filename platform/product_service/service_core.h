@@ -5,8 +5,8 @@
 // Clients reach it through sessions: one service locator per client identity, from which
 // the interface objects (objects/) are fetched. Each area of the state is a store of its
 // own (stores/), seeded from the scenario and steered by tests through it; the core keeps
-// what is service-wide: the calls' gate (stop, injected failures, holds) and the event
-// publisher, whose thread pushes events, never from inside a call.
+// what is service-wide: the calls' gate (stop, injected failures, holds, slow operations)
+// and the event publisher, whose thread pushes events, never from inside a call.
 
 #include "stores/app_info_store.h"
 #include "stores/app_settings_store.h"
@@ -57,6 +57,9 @@ struct ServiceState {
     std::vector<qmx::Event> journal;
     PolicyState policy;
     RoleState roles;
+    // Operations (by name, of any interface) that the service serves only after waiting
+    // this many milliseconds, as a loaded product does: what a client shows meanwhile.
+    std::map<std::string, std::uint32_t> slowCalls;
     TasksState tasks;
 };
 
@@ -142,7 +145,8 @@ private:
     RoleStore m_roles;
     TaskStore m_tasks;
 
-    // The calls' gate: stop, injected failures, holds.
+    // The calls' gate: stop, injected failures, holds, slow operations.
+    const std::map<std::string, std::uint32_t> m_slowCalls;
     mutable std::mutex m_stateMutex;
     std::map<CallKey, std::deque<result_t>> m_failures;
     std::map<CallKey, int> m_holds;

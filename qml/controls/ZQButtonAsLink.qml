@@ -8,6 +8,8 @@ Button {
 
     flat: true
     padding: 0
+    // The style's Button pads the sides by two more than `padding`.
+    horizontalPadding: 0
     font.pixelSize: CommonProperties.pixelSizeSmall
     font.family: RobotoFonts.robotoRegular.fontName
 

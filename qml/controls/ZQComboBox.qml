@@ -15,10 +15,13 @@ ComboBox {
     rightPadding: 6
     currentIndex: 0
 
-    function entryText(modelData, model) {
-        if (!control.textRole)
-            return modelData
-        return Array.isArray(control.model) ? modelData[control.textRole] : model[control.textRole]
+    // The text of one row: its entry `textRole` names, else the whole entry. Only an array
+    // model's rows have `modelData`; a row of a model with roles has them on `model`.
+    function entryText(model) {
+        var entry = Array.isArray(control.model) || !control.textRole ? model.modelData : model
+        if (entry !== undefined && entry !== null && control.textRole)
+            entry = entry[control.textRole]
+        return entry === undefined || entry === null ? "" : String(entry)
     }
 
     background: Rectangle {
@@ -53,10 +56,13 @@ ComboBox {
     }
 
     delegate: MenuItem {
+        required property var model
+        required property int index
+
         width: control.width
         highlighted: control.highlightedIndex === index
         contentItem: Text {
-            text: control.entryText(modelData, model)
+            text: control.entryText(model)
             textFormat: Text.PlainText
             font.family: RobotoFonts.robotoRegular.fontName
             font.pixelSize: CommonProperties.pixelSizeSmall

@@ -7,13 +7,28 @@ import zq.qt.userRoles 1.0
 import "CommonFunctions.js" as FunctionsLib
 import "CommonProperties.js" as CommonProperties
 
-// One protection issue: title, description and the one action of its kind. The delegate
-// only calls the model; the role decides what may be pressed.
+// One protection issue: title, description and the one action of its kind. The row only
+// asks for its action; the page carries it out, and the user's role decides what may be
+// pressed.
 ItemDelegate {
     id: issue
 
-    readonly property int role: serviceConnection.currentUserRole
-    readonly property bool isAdmin: (role & UserRoles.Admin) !== 0
+    required property string issueTitle
+    required property string issueDescription
+    required property int actionsType
+    required property string taskName
+    required property bool available
+
+    property int userRole: UserRoles.None
+    readonly property bool isAdmin: (userRole & UserRoles.Admin) !== 0
+    // The scan or the enable action once its button was pressed: that button stays
+    // disabled, and "starting..." shown, for as long as this row lives, whatever the
+    // model reports for it afterwards.
+    property int startedAction: ProtectionStateModel.ActionUnknown
+
+    signal startTaskClicked(string taskName)
+    signal stopTaskClicked(string taskName)
+    signal storageLinkClicked()
 
     anchors.left: parent ? parent.left : undefined
     anchors.right: parent ? parent.right : undefined
@@ -21,10 +36,9 @@ ItemDelegate {
     background: Item {}
     implicitHeight: content.implicitHeight + 20
 
-    function startAndWait(button) {
-        protectionStateModel.startTask(taskName)
-        showInProgress.visible = true
-        button.enabled = false
+    function startAndWait(action) {
+        issue.startTaskClicked(issue.taskName)
+        issue.startedAction = action
     }
 
     ColumnLayout {
@@ -37,7 +51,7 @@ ItemDelegate {
 
         ZQLabel {
             objectName: "issueTitle"
-            text: issueTitle
+            text: issue.issueTitle
             textFormat: Text.PlainText
             font.pixelSize: CommonProperties.pixelSizeLarge
             color: CommonProperties.colorCommonGray
@@ -48,7 +62,7 @@ ItemDelegate {
                 objectName: "issueDescription"
                 width: 690
                 wrapMode: Text.WordWrap
-                text: issueDescription
+                text: issue.issueDescription
                 textFormat: Text.PlainText
                 font.pixelSize: CommonProperties.pixelSizeSmall
                 color: CommonProperties.colorLightGray
@@ -56,25 +70,25 @@ ItemDelegate {
         }
         ZQButtonAsLink {
             objectName: "storageLink"
-            visible: actionsType === ProtectionStateModel.ActionStorageLink
-            enabled: issue.role !== UserRoles.User
+            visible: issue.actionsType === ProtectionStateModel.ActionStorageLink
+            enabled: issue.userRole !== UserRoles.User
             text: qsTrId("link-go to Storage")
-            onClicked: stack.push("Storage")
+            onClicked: issue.storageLinkClicked()
         }
         ZQButton {
             objectName: "updateButton"
-            visible: actionsType === ProtectionStateModel.ActionStartUpdate
-                     || actionsType === ProtectionStateModel.ActionStopUpdate
+            readonly property bool starts: issue.actionsType === ProtectionStateModel.ActionStartUpdate
+            visible: starts || issue.actionsType === ProtectionStateModel.ActionStopUpdate
             width: CommonProperties.TaskActionsButtonWidth
             Layout.preferredWidth: CommonProperties.TaskActionsButtonWidth
-            enabled: available && issue.role !== UserRoles.Auditor
-            invertColors: actionsType === ProtectionStateModel.ActionStartUpdate
-            text: actionsType === ProtectionStateModel.ActionStartUpdate ? qsTrId("button-Start") : qsTrId("button-Stop")
+            enabled: issue.available && issue.userRole !== UserRoles.Auditor
+            invertColors: starts
+            text: starts ? qsTrId("button-Start") : qsTrId("button-Stop")
             onClicked: {
-                if (actionsType === ProtectionStateModel.ActionStartUpdate)
-                    protectionStateModel.startTask(taskName)
+                if (starts)
+                    issue.startTaskClicked(issue.taskName)
                 else
-                    protectionStateModel.stopTask(taskName)
+                    issue.stopTaskClicked(issue.taskName)
             }
         }
         Row {
@@ -84,27 +98,29 @@ ItemDelegate {
             ZQButton {
                 id: scanButton
                 objectName: "scanButton"
-                visible: actionsType === ProtectionStateModel.ActionStartScan
+                visible: issue.actionsType === ProtectionStateModel.ActionStartScan
                 width: CommonProperties.TaskActionsButtonWidth
-                enabled: available && issue.isAdmin
+                enabled: issue.startedAction !== ProtectionStateModel.ActionStartScan
+                         && issue.available && issue.isAdmin
                 invertColors: true
                 text: qsTrId("button-Start")
-                onClicked: issue.startAndWait(scanButton)
+                onClicked: issue.startAndWait(ProtectionStateModel.ActionStartScan)
             }
             ZQButton {
                 id: enableButton
                 objectName: "enableButton"
-                visible: actionsType === ProtectionStateModel.ActionEnableComponent
+                visible: issue.actionsType === ProtectionStateModel.ActionEnableComponent
                 width: CommonProperties.TaskActionsButtonWidth
-                enabled: available && issue.isAdmin
+                enabled: issue.startedAction !== ProtectionStateModel.ActionEnableComponent
+                         && issue.available && issue.isAdmin
                 invertColors: true
                 text: qsTrId("button-Enable")
-                onClicked: issue.startAndWait(enableButton)
+                onClicked: issue.startAndWait(ProtectionStateModel.ActionEnableComponent)
             }
             ZQLabel {
                 id: showInProgress
                 objectName: "showInProgress"
-                visible: false
+                visible: issue.startedAction !== ProtectionStateModel.ActionUnknown
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTrId("protection center-starting...")
                 font.pixelSize: CommonProperties.pixelSizeSmall

@@ -57,7 +57,12 @@ Page {
         anchors.fill: parent
         visible: !protectionStateInfoPage.protectionStateOk
         model: protectionStateModel
-        delegate: ProtectionIssueDelegate {}
+        delegate: ProtectionIssueDelegate {
+            userRole: serviceConnection.currentUserRole
+            onStartTaskClicked: protectionStateModel.startTask(taskName)
+            onStopTaskClicked: protectionStateModel.stopTask(taskName)
+            onStorageLinkClicked: stack.push("Storage")
+        }
 
         section.property: "issueId"
         section.delegate: Rectangle {

@@ -39,26 +39,6 @@ Page {
         return withStatistics ? SettingsModel.WunModeExtended : SettingsModel.WunModeBasic
     }
 
-    function remarkFor(availability) {
-        switch (availability) {
-        case SettingsModel.Available:
-        case SettingsModel.NotCertified:
-            return ""
-        case SettingsModel.BasesNotLoaded:
-            return qsTrId("settings-Remark about bases issue")
-        case SettingsModel.InterceptorConfigureError:
-            return qsTrId("settings-Remark about interceptor configuring error")
-        case SettingsModel.InterceptorDriverError:
-            return qsTrId("settings-Remark about interceptor driver error")
-        case SettingsModel.NetworkServicesError:
-            return qsTrId("settings-Remark about network interceptor driver error")
-        case SettingsModel.NetworkInterceptorError:
-            return qsTrId("settings-Remark about network services error")
-        default:
-            return qsTrId("settings-Remark about internal issue")
-        }
-    }
-
     header: ZQPageHeader {
         title: qsTrId("header-Settings")
     }
@@ -116,35 +96,20 @@ Page {
             spacing: 1
 
             Item { width: 1; height: 20 }
-            Text {
+            SettingsLabel {
                 width: parent.width
-                wrapMode: Text.WordWrap
-                textFormat: Text.PlainText
-                color: CommonProperties.colorCommonGray
-                font.family: RobotoFonts.robotoMedium.fontName
-                font.weight: Font.Medium
-                font.pixelSize: CommonProperties.pixelSizeMedium
-                text: qsTrId("settings-Morvantis Security Network")
+                heading: true
+                textValue: qsTrId("settings-Morvantis Security Network")
             }
             Item { width: 1; height: 4 }
-            Text {
+            SettingsLabel {
                 width: parent.width
-                wrapMode: Text.WordWrap
-                textFormat: Text.PlainText
-                color: CommonProperties.colorLightGray
-                font.family: RobotoFonts.robotoRegular.fontName
-                font.pixelSize: CommonProperties.pixelSizeSmall
-                text: qsTrId("settings-WUN description")
+                textValue: qsTrId("settings-WUN description")
             }
             Item { width: 1; height: 4 }
-            Text {
+            SettingsLabel {
                 width: parent.width
-                wrapMode: Text.WordWrap
-                textFormat: Text.PlainText
-                color: CommonProperties.colorLightGray
-                font.family: RobotoFonts.robotoRegular.fontName
-                font.pixelSize: CommonProperties.pixelSizeSmall
-                text: qsTrId("settings-WUN benefits description")
+                textValue: qsTrId("settings-WUN benefits description")
             }
             Item { width: 1; height: 4 }
             ZQLabel {
@@ -164,15 +129,10 @@ Page {
                 checked: settingsModel.currentWunMode !== SettingsModel.WunModeBasic
                 text: qsTrId("settings-WUN with statistics")
             }
-            Text {
+            SettingsLabel {
                 x: 20
                 width: parent.width - 20
-                wrapMode: Text.WordWrap
-                textFormat: Text.PlainText
-                color: CommonProperties.colorLightGray
-                font.family: RobotoFonts.robotoRegular.fontName
-                font.pixelSize: CommonProperties.pixelSizeSmall
-                text: qsTrId("settings-WUN with statistics description")
+                textValue: qsTrId("settings-WUN with statistics description")
             }
             Item { width: 1; height: 8 }
             ZQRadioButton {
@@ -184,15 +144,10 @@ Page {
                 checked: settingsModel.currentWunMode === SettingsModel.WunModeBasic
                 text: qsTrId("settings-WUN without statistics")
             }
-            Text {
+            SettingsLabel {
                 x: 20
                 width: parent.width - 20
-                wrapMode: Text.WordWrap
-                textFormat: Text.PlainText
-                color: CommonProperties.colorLightGray
-                font.family: RobotoFonts.robotoRegular.fontName
-                font.pixelSize: CommonProperties.pixelSizeSmall
-                text: qsTrId("settings-WUN without statistics description")
+                textValue: qsTrId("settings-WUN without statistics description")
             }
             Item { width: 1; height: 8 }
             ZQToggleButton {
@@ -215,87 +170,11 @@ Page {
             Item { width: 1; height: 10 }
         }
 
-        delegate: ItemDelegate {
-            id: row
+        delegate: SettingDelegate {
             width: list.width
-            padding: 10
-            background: null
-            hoverEnabled: false
-
-            contentItem: Row {
-                enabled: page.isAdmin
-                spacing: 8
-                leftPadding: 10
-                rightPadding: 10
-
-                Column {
-                    width: list.width - componentSwitch.width - busy.width - 56
-                    spacing: 0
-                    Item { width: 1; height: 4 }
-                    Row {
-                        width: parent.width
-                        spacing: 6
-                        Text {
-                            id: nameText
-                            width: Math.min(implicitWidth, parent.width)
-                            wrapMode: Text.WordWrap
-                            textFormat: Text.PlainText
-                            color: CommonProperties.colorCommonGray
-                            font.family: RobotoFonts.robotoMedium.fontName
-                            font.weight: Font.Medium
-                            font.pixelSize: CommonProperties.pixelSizeMedium
-                            text: settingName
-                        }
-                        Text {
-                            objectName: "remark"
-                            anchors.baseline: nameText.baseline
-                            width: parent.width - nameText.width - 6
-                            visible: text !== ""
-                            elide: Text.ElideRight
-                            textFormat: Text.PlainText
-                            color: CommonProperties.colorLightGray
-                            font.family: RobotoFonts.robotoMedium.fontName
-                            font.weight: Font.Medium
-                            font.pixelSize: CommonProperties.pixelSizeSmall
-                            text: page.remarkFor(availabilityStatus)
-                        }
-                    }
-                    Item { width: 1; height: 4 }
-                    Text {
-                        width: parent.width
-                        wrapMode: Text.WordWrap
-                        textFormat: Text.PlainText
-                        color: CommonProperties.colorLightGray
-                        font.family: RobotoFonts.robotoRegular.fontName
-                        font.pixelSize: CommonProperties.pixelSizeSmall
-                        text: settingDescription
-                    }
-                    Item { width: 1; height: 4 }
-                }
-                ZQBusyIndicator {
-                    id: busy
-                    anchors.verticalCenter: parent.verticalCenter
-                    running: !settingLock && (settingStatus === SettingsModel.ComponentStateStarting
-                                              || settingStatus === SettingsModel.ComponentStateStopping)
-                    opacity: running ? 1 : 0
-                }
-                ZQToggleButton {
-                    id: componentSwitch
-                    objectName: "componentSwitch"
-                    anchors.verticalCenter: parent.verticalCenter
-                    active: settingStatus === SettingsModel.ComponentStateEnabled
-                            || settingStatus === SettingsModel.ComponentStateStopping
-                    enabled: !settingLock
-                    textActive: qsTrId("button-Disable")
-                    textInactive: qsTrId("button-Enable")
-                    onToggled: {
-                        if (value)
-                            settingsModel.startTask(settingId)
-                        else
-                            settingsModel.stopTask(settingId)
-                    }
-                }
-            }
+            editable: page.isAdmin
+            onStartClicked: settingsModel.startTask(settingId)
+            onStopClicked: settingsModel.stopTask(settingId)
         }
     }
 }

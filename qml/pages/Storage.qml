@@ -122,7 +122,6 @@ Page {
                     Layout.preferredWidth: 120
                     Layout.fillHeight: true
                     Layout.rightMargin: 8
-                    invertColors: true
                     enabled: listView.groupCheckBoxCheckState !== Qt.Unchecked
                     text: qsTrId("button-Restore")
                     onClicked: backupModel.restoreFromBackup()

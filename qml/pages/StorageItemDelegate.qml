@@ -8,6 +8,12 @@ import "CommonProperties.js" as CommonProperties
 ItemDelegate {
     id: root
 
+    required property int index
+    required property string detectName
+    required property bool toRemove
+    required property string errorInfo
+    required property var additionalInfo
+
     property bool canCheck: true
 
     signal checkClicked(bool checked)
@@ -26,13 +32,13 @@ ItemDelegate {
             id: checkBox
             objectName: "rowCheckBox"
             enabled: root.canCheck
-            text: detectName
-            checkState: toRemove ? Qt.Checked : Qt.Unchecked
+            text: root.detectName
+            checkState: root.toRemove ? Qt.Checked : Qt.Unchecked
             // One click checks or unchecks: a row is never partly checked.
             nextCheckState: function () { return checkState === Qt.Checked ? Qt.Unchecked : Qt.Checked }
             onClicked: {
                 root.checkClicked(checked)
-                checkState = Qt.binding(function () { return toRemove ? Qt.Checked : Qt.Unchecked })
+                checkState = Qt.binding(function () { return root.toRemove ? Qt.Checked : Qt.Unchecked })
             }
         }
 
@@ -43,8 +49,8 @@ ItemDelegate {
             ZQLabel {
                 objectName: "errorLine"
                 width: 669
-                visible: errorInfo !== ""
-                text: errorInfo
+                visible: root.errorInfo !== ""
+                text: root.errorInfo
                 textFormat: Text.PlainText
                 wrapMode: Text.WrapAnywhere
                 font.pixelSize: CommonProperties.pixelSizeSmall
@@ -52,8 +58,9 @@ ItemDelegate {
             }
 
             Repeater {
-                model: additionalInfo
+                model: root.additionalInfo
                 ZQLabel {
+                    required property string modelData
                     objectName: "detailLine"
                     width: 669
                     text: modelData

@@ -8,7 +8,21 @@ import "CommonProperties.js" as CommonProperties
 Page {
     id: page
 
-    readonly property string pageState: supportInfo.productTracesTurnedOn ? "on" : "off"
+    // For the page log: on or off, and the level shown ("off/diagnostic"; "none" when no
+    // entry has the level).
+    readonly property string pageState: (supportInfo.productTracesTurnedOn ? "on" : "off") + "/"
+                                        + levelName(levelBox.currentIndex, levels.count)
+
+    function levelName(index, count) {
+        if (index < 0 || index >= count)
+            return "none"
+        switch (levels.get(index).level) {
+        case SupportInfoModel.TraceLevelNotDetailed: return "diagnostic"
+        case SupportInfoModel.TraceLevelMediumDetailed: return "informational"
+        case SupportInfoModel.TraceLevelDetailed: return "debug"
+        default: return "none"
+        }
+    }
 
     header: ZQPageHeader {
         title: qsTrId("header-Tracing")

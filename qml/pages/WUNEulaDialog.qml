@@ -88,6 +88,7 @@ ApplicationWindow {
                                 qsTrId("wun-High performance of protection components"),
                                 qsTrId("wun-Decreased false positives rate")]
                         Row {
+                            required property string modelData
                             spacing: 8
                             Image {
                                 source: "marker-for-wun"

@@ -1,5 +1,7 @@
 #include "qmx_common/tools/settings_json.h"
 
+#include "qmx_common/tools/checked_calls.h"
+
 #include <types/enum_registry.h>
 
 #include <uvo/memory_io.h>
@@ -179,22 +181,7 @@ namespace {
 constexpr char kSourceFile[] = "qmx_common/settings_json";
 constexpr int kCheckLine = 96;
 
-void Check(result_t code)
-{
-    if (code < 0)
-        throw uvo::CheckResultFailedException(kSourceFile, kCheckLine, uvo::detail::kExpressionFailed, code);
-}
-
-template <class I>
-uvo::objptr_t<I> Fetch(uvo::IServiceLocator* locator)
-{
-    uvo::objptr_t<I> service;
-    Check(locator ? locator->GetInterface(I::iid, 0, reinterpret_cast<void**>(service.Ref()))
-                  : uvo::errors::eInvalidArgument);
-    if (!service)
-        Check(uvo::errors::eUnexpected);
-    return service;
-}
+constexpr CheckedCalls kCalls{kSourceFile, kCheckLine};
 
 void NormalizeMember(const std::string& key, Json::Value& member)
 {
@@ -248,22 +235,22 @@ result_t WriteSettingsJson(uvo::IServiceLocator* locator, const uvo::any_struct_
 {
     uvo::types::basic_string_t<char> text;
     uvo::objptr_t<uvo::IIO> io;
-    Check(uvo::SimpleObjectFactory::CreateInstance<uvo::memory_io::detail::StringIO>(io.Ref(), &text));
+    kCalls.Check(uvo::SimpleObjectFactory::CreateInstance<uvo::memory_io::detail::StringIO>(io.Ref(), &text));
 
     uvo::objptr_t<uvo::IStorage> storage;
-    Check(Fetch<uvo::IJsonStorageFactory>(locator)->CreateStorage(io.get(), 0, 0, storage.Ref()));
+    kCalls.Check(kCalls.Fetch<uvo::IJsonStorageFactory>(locator)->CreateStorage(io.get(), 0, 0, storage.Ref()));
     if (!storage)
-        Check(uvo::errors::eUnexpected);
+        kCalls.Check(uvo::errors::eUnexpected);
 
     uvo::types::vector_t<uvo::types::basic_string_t<char>> patterns;
     std::string pattern = "*";
     for (int depth = 0; depth < 10; ++depth, pattern += ".*")
         patterns.emplace_back(pattern.c_str());
     uvo::objptr_t<uvo::IStorage> filter;
-    Check(storage_filter::CreateStorageFilter(patterns, storage.get(), filter.Ref()));
+    kCalls.Check(storage_filter::CreateStorageFilter(patterns, storage.get(), filter.Ref()));
 
-    Check(Fetch<uvo::ISerializer>(locator)->Serialize(settings, filter.get(), 5, nullptr));
-    Check(filter->Commit());
+    kCalls.Check(kCalls.Fetch<uvo::ISerializer>(locator)->Serialize(settings, filter.get(), 5, nullptr));
+    kCalls.Check(filter->Commit());
 
     Json::Value root;
     Json::Reader reader;

@@ -1,5 +1,6 @@
 #include "qmx_common/tools/settings_rebuild.h"
 
+#include "qmx_common/tools/checked_calls.h"
 #include "qmx_common/tools/settings_tools.h"
 #include "qmx_common/tools/system_tools.h"
 
@@ -40,22 +41,7 @@ constexpr char kMakeNodeSignature[] =
 constexpr char kDeserializeSignature[] =
     "uvo::any_struct_t qmx::tools::Deserialize(uvo::IServiceLocator*, uvo::objptr_t<uvo::IStorage>&)";
 
-void Check(result_t code)
-{
-    if (code < 0)
-        throw uvo::CheckResultFailedException(kSourceFile, kCallLine, uvo::detail::kExpressionFailed, code);
-}
-
-template <class I>
-uvo::objptr_t<I> Fetch(uvo::IServiceLocator* locator)
-{
-    uvo::objptr_t<I> service;
-    Check(locator ? locator->GetInterface(I::iid, 0, reinterpret_cast<void**>(service.Ref()))
-                  : uvo::errors::eInvalidArgument);
-    if (!service)
-        Check(uvo::errors::eUnexpected);
-    return service;
-}
+constexpr CheckedCalls kCalls{kSourceFile, kCallLine};
 
 uvo::objptr_t<uvo::ITracer> Tracer(uvo::IServiceLocator* locator)
 {
@@ -125,11 +111,11 @@ uvo::objptr_t<uvo::IStorage> OpenOrCreate(uvo::IStorage* node, const std::string
     const result_t opened = node->OpenChild(name.c_str(), child.Ref());
     if (opened == static_cast<result_t>(0x80010102u) || opened == static_cast<result_t>(0x80010103u) ||
         opened == uvo::errors::eNotFound)
-        Check(node->CreateChild(name.c_str(), child.Ref()));
+        kCalls.Check(node->CreateChild(name.c_str(), child.Ref()));
     else
-        Check(opened);
+        kCalls.Check(opened);
     if (!child)
-        Check(uvo::errors::eUnexpected);
+        kCalls.Check(uvo::errors::eUnexpected);
     return child;
 }
 
@@ -140,10 +126,10 @@ uvo::objptr_t<uvo::IStorage> Serialize(uvo::IServiceLocator* locator, const uvo:
     const auto tracer = Tracer(locator);
     UVO_TRACE(tracer.get(), uvo::trace_level::detail) << kSerializeSignature;
     uvo::objptr_t<uvo::IStorage> tree;
-    Check(uvo::CreateStorageOverIO(locator, nullptr, 0, "root", tree.Ref()));
+    kCalls.Check(uvo::CreateStorageOverIO(locator, nullptr, 0, "root", tree.Ref()));
     if (!tree)
-        Check(uvo::errors::eUnexpected);
-    Check(Fetch<uvo::ISerializer>(locator)->Serialize(settings, tree.get(), 0, nullptr));
+        kCalls.Check(uvo::errors::eUnexpected);
+    kCalls.Check(kCalls.Fetch<uvo::ISerializer>(locator)->Serialize(settings, tree.get(), 0, nullptr));
     return tree;
 }
 
@@ -208,16 +194,17 @@ void AppendValue(const FieldTypeMap& map, std::uint32_t rootType, const std::str
         }
         if (!last) {
             node = OpenOrCreate(node.get(), c);
-            Check(node->SetValue("unique_id",
-                                 (flags & uvo::field_flags::List) ? uvo::types::variant_t(uvo::types::string8_t())
-                                                                  : uvo::types::variant_t(container),
-                                 0));
+            const uvo::types::variant_t id = (flags & uvo::field_flags::List)
+                                                 ? uvo::types::variant_t(uvo::types::string8_t())
+                                                 : uvo::types::variant_t(container);
+            kCalls.Check(node->SetValue("unique_id", id, 0));
         }
     }
     const std::string& last = components.back();
     if (!IsItemKey(last))
         TestValueText(type, value);
-    Check(node->SetValue(last.c_str(), uvo::types::variant_t(uvo::types::string8_t(value.data(), value.size())), 0));
+    kCalls.Check(
+        node->SetValue(last.c_str(), uvo::types::variant_t(uvo::types::string8_t(value.data(), value.size())), 0));
 }
 
 uvo::objptr_t<uvo::IStorage> MakeNode(uvo::IServiceLocator* locator, uvo::types::serid_t type,
@@ -226,13 +213,13 @@ uvo::objptr_t<uvo::IStorage> MakeNode(uvo::IServiceLocator* locator, uvo::types:
     const auto tracer = Tracer(locator);
     UVO_TRACE(tracer.get(), uvo::trace_level::detail) << kMakeNodeSignature;
     FieldTypeMap map;
-    CollectFieldTypes(type, type, Fetch<uvo::IMetaInfoProvider>(locator).get(), map);
+    CollectFieldTypes(type, type, kCalls.Fetch<uvo::IMetaInfoProvider>(locator).get(), map);
 
     uvo::objptr_t<uvo::IStorage> root;
-    Check(uvo::CreateStorageOverIO(locator, nullptr, 0, "root", root.Ref()));
+    kCalls.Check(uvo::CreateStorageOverIO(locator, nullptr, 0, "root", root.Ref()));
     if (!root)
-        Check(uvo::errors::eUnexpected);
-    Check(root->SetValue("unique_id", uvo::types::variant_t(static_cast<std::uint32_t>(type)), 0));
+        kCalls.Check(uvo::errors::eUnexpected);
+    kCalls.Check(root->SetValue("unique_id", uvo::types::variant_t(static_cast<std::uint32_t>(type)), 0));
 
     std::map<std::string, std::string> values;
     for (const auto& change : changes.changes) {
@@ -260,26 +247,26 @@ uvo::any_struct_t Deserialize(uvo::IServiceLocator* locator, uvo::objptr_t<uvo::
 {
     const auto tracer = Tracer(locator);
     UVO_TRACE(tracer.get(), uvo::trace_level::detail) << kDeserializeSignature;
-    const auto serializer = Fetch<uvo::ISerializer>(locator);
+    const auto serializer = kCalls.Fetch<uvo::ISerializer>(locator);
     uvo::any_struct_t result;
     uvo::objptr_t<uvo::IObject> error;
     const result_t r = serializer->Deserialize(result, tree.get(), 0, error.Ref());
     if (r >= 0)
         return result;
     if (!error)
-        Check(r);
+        kCalls.Check(r);
     uvo::objptr_t<uvo::ISerializationErrorDetail> detail;
-    Check(error->QueryInterface(uvo::ISerializationErrorDetail::iid, reinterpret_cast<void**>(detail.Ref())));
+    kCalls.Check(error->QueryInterface(uvo::ISerializationErrorDetail::iid, reinterpret_cast<void**>(detail.Ref())));
     uvo::types::string8_t nodePath;
     uvo::types::string8_t valueName;
-    Check(detail->GetPath(&nodePath, &valueName));
+    kCalls.Check(detail->GetPath(&nodePath, &valueName));
     uvo::objptr_t<uvo::IStorage> node;
-    Check(detail->GetNode(node.Ref()));
+    kCalls.Check(detail->GetNode(node.Ref()));
     if (!node)
-        Check(uvo::errors::eUnexpected);
+        kCalls.Check(uvo::errors::eUnexpected);
     const std::string name = nodePath.size() == 0 ? Text(valueName) : Text(nodePath) + '.' + Text(valueName);
     uvo::types::variant_t value;
-    Check(node->GetValue(valueName.c_str(), &value, 0));
+    kCalls.Check(node->GetValue(valueName.c_str(), &value, 0));
 
     uvo::types::string16_t message;
     result_t code = r;

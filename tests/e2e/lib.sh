@@ -2,6 +2,8 @@
 # namespace (scripts/run-in-product-tree.sh). Needs PROBE (the screen probe) and ARTIFACTS,
 # which enter_product_tree sets for the end-to-end scripts.
 
+source "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/warnings.sh"
+
 ZOLM_GUI=/opt/morvantis/zolm/libexec/zolm-gui
 ZOLM_SERVICE=/opt/morvantis/zolm/libexec/zolm-product-service
 ZOLM_DEMO_SCENARIO=/opt/morvantis/zolm/share/product_service/demo.json
@@ -43,6 +45,15 @@ stop_started() {
   done
   started_pids=()
   check_sanitizer_reports
+  check_program_warnings
+}
+
+# What every run of the program printed (start_gui keeps the earlier runs' output) holds no
+# warning that the allow-list does not explain.
+check_program_warnings() {
+  local found
+  found=$(program_warnings "$ARTIFACTS/zolm-gui.earlier.out" "$ARTIFACTS/zolm-gui.out" "$ARTIFACTS"/second*.err)
+  [ -z "$found" ] || fail "the program printed warnings:"$'\n'"$found"
 }
 
 # In a sanitizer build a report ends only the process that made it, often at its exit,
@@ -99,6 +110,18 @@ scenario_in_state() {
   echo "$file"
 }
 
+# Moves the pointer to X Y of the screen and waits (two seconds at most) until the server
+# has it there. Not `xdotool mousemove --sync`: that waits for a motion, and a pointer that
+# already rests on the spot makes none.
+move_pointer() {
+  local x=$1 y=$2 i
+  xdotool mousemove "$x" "$y"
+  for ((i = 0; i < 100; i++)); do
+    [ "$(xdotool getmouselocation 2>/dev/null | sed -E 's/^x:([0-9-]+) y:([0-9-]+).*/\1 \2/')" = "$x $y" ] && return 0
+    sleep 0.02
+  done
+}
+
 # Clicks at X Y (window coordinates) of WINDOW ("id x y w h", WHAT names it), then moves
 # the pointer away, to the screen's corner, so that no hover stays behind. The pointer
 # comes in first: a press that arrives with the pointer's entry is lost.
@@ -106,7 +129,7 @@ click_at() {
   local window=$1 what=$2 cx=$3 cy=$4 id x y w h
   [ -n "$window" ] || fail "no $what to click in"
   read -r id x y w h <<<"$window"
-  xdotool mousemove --sync $((x + cx)) $((y + cy))
+  move_pointer $((x + cx)) $((y + cy))
   sleep 0.3
   xdotool click 1
   sleep 0.2
@@ -152,6 +175,9 @@ stop_service() {
 
 gui_pid=""
 start_gui() {
+  # The pages are told apart by the last run's lines; what the earlier runs printed is kept
+  # for the warnings check.
+  [ -e "$ARTIFACTS/zolm-gui.out" ] && cat "$ARTIFACTS/zolm-gui.out" >>"$ARTIFACTS/zolm-gui.earlier.out"
   QT_QUICK_BACKEND=software "$ZOLM_GUI" "$@" >"$ARTIFACTS/zolm-gui.out" 2>&1 &
   gui_pid=$!
   started_pids+=("$gui_pid")
@@ -208,7 +234,7 @@ probe_page() {
 }
 
 # Waits up to $2 seconds until the shown window's page is $1 (as page_is takes it); saves
-# the screenshot as $3. Prints the seconds taken.
+# the screenshot as $3 unless that is empty. Prints the seconds taken.
 wait_for_page() {
   local want=$1 limit=$2 shot=$3 start now window id rest
   start=$(date +%s.%N)
@@ -220,8 +246,10 @@ wait_for_page() {
       if [ -n "$window" ] && window_viewable "$id"; then
         awk -v a="$start" -v b="$now" 'BEGIN { printf "%.2f\n", b - a }'
         # The page is in place; give the window one more frame before the picture.
-        sleep 0.2
-        probe_page "$shot" >/dev/null
+        if [ -n "$shot" ]; then
+          sleep 0.2
+          probe_page "$shot" >/dev/null
+        fi
         return 0
       fi
     fi
@@ -247,8 +275,7 @@ wait_for_output() {
 # started is met as a new connection (with its own role).
 stop_service_and_wait() {
   stop_service
-  wait_for_page NoConnection/unavailable 15 service-gone >/dev/null || fail "the program did not see the service go"
-  rm -f "$ARTIFACTS/service-gone.png"
+  wait_for_page NoConnection/unavailable 15 "" >/dev/null || fail "the program did not see the service go"
 }
 
 # Writes a copy of the task states scenario with another role and prints its path.
@@ -336,7 +363,7 @@ current_popup() {
 
 # Waits up to $2 seconds until the notification window shows $1 (as current_popup prints
 # it) and, unless that is "closed", stands at the bottom right of the 1280 x 800 screen, 32
-# pixels from each edge; saves the whole screen as $3.
+# pixels from each edge; saves the whole screen as $3 unless that is empty.
 wait_for_popup() {
   local want=$1 limit=$2 shot=$3 start window id x y w h
   start=$(date +%s)
@@ -345,15 +372,17 @@ wait_for_popup() {
       window=$(popup_window)
       if [ "$want" = closed ]; then
         if [ -z "$window" ] || ! window_viewable "${window%% *}"; then
-          "$PROBE" "$ARTIFACTS/$shot.png" 0 0 1280 800 >/dev/null || true
+          [ -z "$shot" ] || "$PROBE" "$ARTIFACTS/$shot.png" 0 0 1280 800 >/dev/null || true
           return 0
         fi
       elif [ -n "$window" ]; then
         read -r id x y w h <<<"$window"
         if window_viewable "$id" && [ $((x + w)) -eq 1248 ] && [ $((y + h)) -eq 768 ]; then
           # One more frame for the rows of the entry just shown.
-          sleep 0.2
-          "$PROBE" "$ARTIFACTS/$shot.png" 0 0 1280 800 >/dev/null || true
+          if [ -n "$shot" ]; then
+            sleep 0.2
+            "$PROBE" "$ARTIFACTS/$shot.png" 0 0 1280 800 >/dev/null || true
+          fi
           return 0
         fi
       fi

@@ -32,7 +32,7 @@ wait_for_popup 1/1 20 02-one-notification || fail "a detected threat did not ope
 echo "popups: one notification at the bottom right"
 
 click_in_popup $popup_reports_link
-wait_for_page Reports/events/source-10 15 03-reports-of-the-source >/dev/null ||
+wait_for_page Reports/events/source-10/day 15 03-reports-of-the-source >/dev/null ||
   fail "the reports link did not open the file protection's reports"
 wait_for_popup closed 20 04-closed-after-link || fail "following the only notification's link left the window open"
 echo "popups: the reports link opens the reports of the source"
@@ -92,7 +92,7 @@ esac
 push_cued_batch 3 20
 wait_for_popup 1/1 20 16-tray-only-notification || fail "a notification did not show with the main window hidden"
 click_in_popup $popup_reports_link
-wait_for_page Reports/events/source-0 15 17-tray-only-reports >/dev/null ||
+wait_for_page Reports/events/source-0/day 15 17-tray-only-reports >/dev/null ||
   fail "the reports link did not bring the main window up on the system audit"
 wait_for_popup closed 10 18-tray-only-closed || fail "following the only notification's link left the window open"
 echo "popups: tray only"

@@ -13,7 +13,7 @@ reports_button="95 508"
 system_audit_row="60 126"
 period_combo="304 134"
 statistics_entry="60 104"
-month_entry="304 230"
+month_entry="304 219"
 
 start_xvfb
 start_service "$ZOLM_DEMO_SCENARIO"
@@ -25,18 +25,20 @@ wait_for_page Reports/statistics 15 02-reports-statistics >/dev/null || fail "th
 echo "reports: statistics"
 
 click_in_window $system_audit_row
-wait_for_page Reports/events/source-0 15 03-reports-system-audit >/dev/null || fail "the system audit's events did not show"
+wait_for_page Reports/events/source-0/day 15 03-reports-system-audit >/dev/null ||
+  fail "the system audit's events of the day did not show"
 echo "reports: system audit"
 
-# A larger window shows the whole journal: the search box, the table and the details.
+# A larger window shows the whole journal: the search box, the table and the details. The
+# period list opens with a row per period; the page names the one the click chose.
 read -r id _ _ _ _ <<<"$(main_window)"
 xdotool windowsize "$id" 940 800
 sleep 0.5
 click_in_window $period_combo
 sleep 0.5
+probe_page 03a-reports-periods >/dev/null
 click_in_window $month_entry
-sleep 1.5
-wait_for_page Reports/events/source-0 15 04-reports-month >/dev/null || fail "the month's events did not show"
+wait_for_page Reports/events/source-0/month 15 04-reports-month >/dev/null || fail "the month's events did not show"
 echo "reports: a month of events"
 
 # Back to the statistics: the view was kept, both columns show in the larger window.

@@ -1,6 +1,6 @@
 // Saves a part of the X screen as PNG and reports what the end-to-end tests look for:
 //
-//   zolm-screen-probe OUT.png X Y WIDTH HEIGHT [--at X,Y]... [--white-extent Y0,Y1]
+//   zolm-screen-probe OUT.png X Y WIDTH HEIGHT [--keep-pointer] [--at X,Y]... [--white-extent Y0,Y1]
 //   zolm-screen-probe --pointer-to X Y
 //
 // Coordinates after the geometry are relative to the saved part. For each --at it prints
@@ -9,7 +9,10 @@
 //
 // A pointer resting on the saved part would show a hovered control in one shot and not in
 // the next, so it is first moved to a corner of the screen outside the part, and the shot
-// waits for the hover to fade. --pointer-to only moves the pointer (screen coordinates).
+// waits for the hover to fade; for a part that covers the whole screen it goes to the top
+// left corner, where no window of the program lies. With --keep-pointer it stays where the
+// caller put it (a shot of a hovered control). --pointer-to only moves the pointer (screen
+// coordinates).
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
@@ -21,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -34,20 +38,25 @@ void MovePointer(QScreen* screen, const QPoint& to)
     QGuiApplication::sync();
 }
 
-// Moves the pointer off `part`; false when no screen corner lies outside it.
-bool ParkPointerOutside(QScreen* screen, const QRect& part)
+// Moves the pointer off `part`, or to the screen's top left corner when the part covers
+// every corner.
+void ParkPointer(QScreen* screen, const QRect& part)
 {
-    if (!part.contains(QCursor::pos(screen)))
-        return true;
     const QRect all = screen->geometry();
+    const QPoint now = QCursor::pos(screen);
+    if (!part.contains(now))
+        return;
+    QPoint to = all.topLeft();
     for (const QPoint corner : {all.bottomRight(), all.topRight(), all.bottomLeft(), all.topLeft()}) {
         if (!part.contains(corner)) {
-            MovePointer(screen, corner);
-            QThread::msleep(kHoverSettleMs);
-            return true;
+            to = corner;
+            break;
         }
     }
-    return false;
+    if (to == now)
+        return;
+    MovePointer(screen, to);
+    QThread::msleep(kHoverSettleMs);
 }
 
 } // namespace
@@ -64,8 +73,29 @@ int main(int argc, char* argv[])
         return 0;
     }
     if (args.size() < 6) {
-        std::fprintf(stderr, "usage: zolm-screen-probe OUT.png X Y WIDTH HEIGHT [--at X,Y]... [--white-extent Y0,Y1]\n");
+        std::fprintf(stderr, "usage: zolm-screen-probe OUT.png X Y WIDTH HEIGHT [--keep-pointer] [--at X,Y]... "
+                             "[--white-extent Y0,Y1]\n");
         return 2;
+    }
+    bool keepPointer = false;
+    struct Probe {
+        bool at = false;   // else white extent
+        int a = 0;
+        int b = 0;
+    };
+    std::vector<Probe> probes;
+    for (int i = 6; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--keep-pointer")) {
+            keepPointer = true;
+            continue;
+        }
+        const bool at = args[i] == QLatin1String("--at");
+        if ((!at && args[i] != QLatin1String("--white-extent")) || i + 1 >= args.size())
+            return 2;
+        const QStringList pair = args[++i].split(',');
+        if (pair.size() != 2)
+            return 2;
+        probes.push_back({at, pair[0].toInt(), pair[1].toInt()});
     }
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) {
@@ -73,8 +103,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     const QRect part(args[2].toInt(), args[3].toInt(), args[4].toInt(), args[5].toInt());
-    if (!ParkPointerOutside(screen, part))
-        std::fprintf(stderr, "zolm-screen-probe: the part covers the screen; the pointer stays on it\n");
+    if (!keepPointer)
+        ParkPointer(screen, part);
     const QImage image = screen->grabWindow(0, part.x(), part.y(), part.width(), part.height())
                              .toImage()
                              .convertToFormat(QImage::Format_RGB32);
@@ -82,31 +112,24 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "zolm-screen-probe: cannot save %s\n", qPrintable(args[1]));
         return 1;
     }
-    for (int i = 6; i + 1 < args.size(); i += 2) {
-        const QStringList pair = args[i + 1].split(',');
-        if (pair.size() != 2)
-            return 2;
-        const int a = pair[0].toInt();
-        const int b = pair[1].toInt();
-        if (args[i] == QLatin1String("--at")) {
-            const QColor colour = image.valid(a, b) ? image.pixelColor(a, b) : QColor();
-            std::printf("at %d,%d %s\n", a, b, qPrintable(colour.name()));
-        } else if (args[i] == QLatin1String("--white-extent")) {
-            int left = image.width();
-            int right = -1;
-            for (int y = std::max(0, a); y <= std::min(b, image.height() - 1); ++y) {
-                for (int x = 0; x < image.width(); ++x) {
-                    const QColor c = image.pixelColor(x, y);
-                    if (c.red() > 235 && c.green() > 235 && c.blue() > 235) {
-                        left = std::min(left, x);
-                        right = std::max(right, x);
-                    }
+    for (const Probe& probe : probes) {
+        if (probe.at) {
+            const QColor colour = image.valid(probe.a, probe.b) ? image.pixelColor(probe.a, probe.b) : QColor();
+            std::printf("at %d,%d %s\n", probe.a, probe.b, qPrintable(colour.name()));
+            continue;
+        }
+        int left = image.width();
+        int right = -1;
+        for (int y = std::max(0, probe.a); y <= std::min(probe.b, image.height() - 1); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 235 && c.green() > 235 && c.blue() > 235) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
                 }
             }
-            std::printf("white-extent %d\n", right < left ? 0 : right - left + 1);
-        } else {
-            return 2;
         }
+        std::printf("white-extent %d\n", right < left ? 0 : right - left + 1);
     }
     return 0;
 }

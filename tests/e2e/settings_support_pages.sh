@@ -23,6 +23,8 @@ statement_ok="453 507"
 disable_yes="225 209"
 tracing_link="123 341"
 trace_switch="82 204"
+level_combo="160 174"
+debug_entry="160 257"
 
 start_xvfb
 start_service "$ZOLM_DEMO_SCENARIO"
@@ -62,12 +64,18 @@ sleep 1
 click_in_window $support_button
 wait_for_page Support 15 10-support >/dev/null || fail "the support page did not show"
 click_in_window $tracing_link
-wait_for_page SupportTracing/off 15 11-tracing-off >/dev/null || fail "the tracing page did not show tracing off"
+wait_for_page SupportTracing/off/diagnostic 15 11-tracing-off >/dev/null || fail "the tracing page did not show tracing off"
+# A level chosen while tracing is off waits for the switch.
+click_in_window $level_combo
+sleep 0.5
+probe_page 11a-tracing-levels >/dev/null
+click_in_window $debug_entry
+wait_for_page SupportTracing/off/debug 20 11b-tracing-debug >/dev/null || fail "the level list did not choose Debug"
 click_in_window $trace_switch
-wait_for_page SupportTracing/on 20 12-tracing-on >/dev/null || fail "switching tracing on did not show"
+wait_for_page SupportTracing/on/debug 20 12-tracing-on >/dev/null || fail "switching tracing on did not show"
 click_in_window $trace_switch
-wait_for_page SupportTracing/off 20 13-tracing-off-again >/dev/null || fail "switching tracing off did not show"
-echo "support: tracing on and off"
+wait_for_page SupportTracing/off/debug 20 13-tracing-off-again >/dev/null || fail "switching tracing off did not show"
+echo "support: a level, tracing on and off"
 
 stop_service_and_wait
 start_service "$(scenario_with_role 4)"

@@ -48,6 +48,7 @@ export QT_QUICK_BACKEND=software
 export XDG_RUNTIME_DIR=/tmp/runtime-e2e
 mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
 
+source "$(dirname "$(realpath "$0")")/warnings.sh"
 program=/opt/morvantis/zolm/libexec/zolm-gui
 loader=/opt/morvantis/zolm/lib64/libapp_core_legacy.so
 failures=0
@@ -233,6 +234,8 @@ rm -f "$pidfile"
 start_program() {
     local who=$1
     shift
+    # Each run's output is kept for the warnings check at the end.
+    cat /tmp/app.out /tmp/app.err >>/tmp/earlier-runs.out 2>/dev/null
     if [ "$who" = 0 ]; then
         spawn "$program" "$@" >/tmp/app.out 2>/tmp/app.err
     else
@@ -332,6 +335,10 @@ else
     cleanup_children
 fi
 cp -p /tmp/zolm-gui.orig "$program"
+
+# --- what the running program printed -----------------------------------------------------
+warnings=$(program_warnings /tmp/earlier-runs.out /tmp/app.out /tmp/app.err)
+[ -z "$warnings" ] && pass "no warnings in the program's output" || fail "the program printed warnings:"$'\n'"$warnings"
 
 if [ "$failures" = 0 ]; then
     echo "all start-up cases passed"

@@ -170,10 +170,11 @@ TYPED_TEST(StringTest, ConstructionKeepsShortTextInlineAndSizesTheFirstBlock)
             this->ExpectTerminated(s);
         }
         // A block holds capacity + 1 elements.
-        if (c.isInline)
+        if (c.isInline) {
             EXPECT_TRUE(freedBytes.empty());
-        else
+        } else {
             EXPECT_EQ(freedBytes, std::vector<std::size_t>{(c.capacity + 1) * sizeof(TypeParam)});
+        }
         EXPECT_EQ(this->alloc.refs(), 0u);
     }
 }

@@ -3,42 +3,14 @@
 
 #include <gui/vrek_gui.h>
 
+#include <failing_new.h>
 #include <qt_test_app.h>
 
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <new>
-
-namespace {
-
-// Armed on one thread only: Qt's own threads keep allocating meanwhile.
-thread_local bool t_failNextAllocation = false;
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (t_failNextAllocation) {
-        t_failNextAllocation = false;
-        throw std::bad_alloc();
-    }
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -52,9 +24,9 @@ TEST(AppInstance, FailedResetKeepsTheHolderAndItsReference)
     // The holder's reference and this test's.
     ASSERT_EQ(app->AddRef(), 2u);
 
-    t_failNextAllocation = true;
+    zolm_test::FailAllocationAfter(0);
     EXPECT_THROW(qmx::gui::VrekGuiApp::GetInstance(app, true), std::bad_alloc);
-    t_failNextAllocation = false;
+    zolm_test::AllowAllocations();
 
     EXPECT_EQ(qmx::gui::VrekGuiApp::GetInstance().get(), app);
     ASSERT_NE(QCoreApplication::instance(), nullptr);

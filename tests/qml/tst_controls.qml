@@ -95,6 +95,25 @@ Item {
     }
 
     Component {
+        id: twoRolesComponent
+        ListModel {
+            ListElement { name: "Day"; value: 0 }
+            ListElement { name: "Week"; value: 1 }
+            ListElement { name: "<b>Month</b>"; value: 2 }
+        }
+    }
+
+    Component {
+        id: emptyListComponent
+        ListModel {}
+    }
+
+    Component {
+        id: linkComponent
+        ZQButtonAsLink { x: 10; y: 10; text: "Go to Storage" }
+    }
+
+    Component {
         id: picButtonComponent
         ZQPicButton { x: 10; y: 10 }
     }
@@ -450,6 +469,68 @@ Item {
             combo.currentIndex = 1
             compare(findChild(combo, "label").text, "<b>Week</b>")
             compare(findChild(combo, "label").textFormat, Text.PlainText)
+        }
+
+        // The rows of the open list, as a user reads them.
+        function openRows(combo) {
+            mouseClick(combo)
+            var list = combo.popup.contentItem
+            tryCompare(list, "count", combo.count)
+            // The list grows to its rows' height, and makes the rows as it grows.
+            tryVerify(function () { return list.itemAtIndex(list.count - 1) !== null })
+            var texts = []
+            for (var i = 0; i < list.count; ++i) {
+                var entry = list.itemAtIndex(i).contentItem
+                compare(entry.textFormat, Text.PlainText)
+                texts.push(entry.text)
+            }
+            combo.popup.close()
+            tryCompare(list, "count", 0)
+            return texts
+        }
+
+        // The models with roles first: once an array model's rows have had `modelData`,
+        // the engine may find a name the rows of the next model lack.
+        function test_comboBoxOpenListShowsEveryEntry_data() {
+            return [
+                { tag: "list model of two roles", textRole: "name",
+                  model: function () { return createTemporaryObject(twoRolesComponent, top) } },
+                { tag: "list model filled later", textRole: "name",
+                  model: function () {
+                      var model = createTemporaryObject(emptyListComponent, top)
+                      model.append({ name: "Day", value: 0 })
+                      model.append({ name: "Week", value: 1 })
+                      model.append({ name: "<b>Month</b>", value: 2 })
+                      return model
+                  } },
+                { tag: "array with a text role", textRole: "name",
+                  model: function () { return [ { name: "Day" }, { name: "Week" }, { name: "<b>Month</b>" } ] } },
+                { tag: "array of texts", textRole: "",
+                  model: function () { return [ "Day", "Week", "<b>Month</b>" ] } },
+            ]
+        }
+
+        function test_comboBoxOpenListShowsEveryEntry(data) {
+            var combo = createTemporaryObject(comboComponent, top, { textRole: data.textRole, model: data.model() })
+            compare(openRows(combo), [ "Day", "Week", "<b>Month</b>" ])
+            combo.currentIndex = 2
+            compare(findChild(combo, "label").text, "<b>Month</b>")
+            compare(openRows(combo), [ "Day", "Week", "<b>Month</b>" ], "opened a second time")
+        }
+
+        // "padding 0": the style's Button would set the text two pixels in from either side.
+        function test_linkTextStartsAtItsLeftEdge() {
+            var link = createTemporaryObject(linkComponent, top)
+            var label = findChild(link, "label")
+            compare(label.x, 0)
+            compare(link.width, label.implicitWidth)
+            verify(Qt.colorEqual(label.color, CommonProperties.colorLink))
+            var clicks = 0
+            link.clicked.connect(function () { ++clicks })
+            mouseClick(link)
+            compare(clicks, 1)
+            link.enabled = false
+            compare(label.opacity, 0.3)
         }
 
         function test_picButton() {

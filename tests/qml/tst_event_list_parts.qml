@@ -55,8 +55,8 @@ Item {
         }
 
         function test_dangerLevelIcons(data) {
-            var row = createTemporaryObject(rowComponent, top, { rowEvent: data.level === null ? null
-                                                                                : event(data.level, "x") })
+            var row = createTemporaryObject(rowComponent, top, {
+                index: 0, event: data.level === null ? null : event(data.level, "x") })
             var icon = findChild(row, "levelIcon")
             compare(String(icon.source).replace(/^.*\//, ""), data.icon)
             compare(icon.visible, data.icon !== "")
@@ -64,7 +64,7 @@ Item {
 
         function test_eventTextsArePlainAndCellsFollowTheHeader() {
             var markup = "<b>bold</b><img src=\"http://example.invalid/x.png\">"
-            var row = createTemporaryObject(rowComponent, top, { rowEvent: event(2, markup) })
+            var row = createTemporaryObject(rowComponent, top, { index: 0, event: event(2, markup) })
             var labels = []
             for (var i = 0; i < row.contentItem.children.length; ++i) {
                 var cell = row.contentItem.children[i]
@@ -91,6 +91,24 @@ Item {
             selector.selectValue(7)
             compare(combo.currentIndex, -1)
             compare(selector.currentPeriod, 2, "no entry keeps the period")
+        }
+
+        // The open list shows every period by name, and a click on one chooses it.
+        function test_theOpenListShowsThePeriods() {
+            var selector = createTemporaryObject(selectorComponent, top)
+            var combo = findChild(selector, "periodCombo")
+            mouseClick(combo)
+            var list = combo.popup.contentItem
+            tryCompare(list, "count", 3)
+            tryVerify(function () { return list.itemAtIndex(2) !== null })
+            var texts = []
+            for (var i = 0; i < list.count; ++i)
+                texts.push(list.itemAtIndex(i).contentItem.text)
+            compare(texts, [ "Day", "Week", "Month" ])
+            mouseClick(list.itemAtIndex(2))
+            compare(selector.currentPeriod, 2)
+            tryCompare(list, "count", 0)
+            compare(combo.displayText, "Month")
         }
 
         function test_arrowsFollowTheirFlagsAndSignal() {

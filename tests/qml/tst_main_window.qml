@@ -78,6 +78,15 @@ Item {
             }
         }
 
+        // Always shown, with the program's icon.
+        function test_trayShowsTheIcon() {
+            var icon = tray()
+            verify(icon !== null)
+            compare(icon.visible, true)
+            compare(icon.iconName, "icon-q")
+            verify(/icon-q[.]svg$/.test(String(icon.iconSource)), String(icon.iconSource))
+        }
+
         function test_trayOnlyStartsHidden() {
             compare(window.visible, false)
             compare(window.flags & Qt.FramelessWindowHint, Qt.FramelessWindowHint)

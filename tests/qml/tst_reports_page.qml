@@ -51,6 +51,21 @@ Item {
             compare(findChild(page, "pageHeader").title, "header-Reports")
         }
 
+        // The page log names the journal's state, source and period: what a choice chose.
+        function test_stateNamesSourceAndPeriod() {
+            var page = open(0)
+            var selector = findChild(page, "periodSelector")
+            tryCompare(page, "pageState", "empty/source-0/day")
+            var periods = [ "day", "week", "month", "year", "all" ]
+            for (var i = periods.length - 1; i >= 0; --i) {
+                findChild(selector, "periodCombo").currentIndex = i
+                // Each change loads again, and the journal says so for a while.
+                tryCompare(page, "pageState", "empty/source-0/" + periods[i])
+            }
+            findChild(page, "sourcesColumn").currentActive = -1
+            compare(page.pageState, "statistics")
+        }
+
         function test_choosingASourceKeepsTheJournal() {
             var page = open()
             var eventList = findChild(page, "eventList")

@@ -4,8 +4,10 @@ import zq.qt.application.taskList 1.0
 import zq.qt.userRoles 1.0
 import "../../qml"
 
-// What a task row offers by state, permissions and role; the row reads the context's
-// serviceConnection and stack, which are this item's properties here.
+// What a task row offers by state, permissions and role, given its roles and what the page
+// hands down as a list view and the task page give them; and where the page takes a
+// row's request for its report. The page reads the context's serviceConnection and stack,
+// which are this item's properties here.
 Item {
     id: top
     width: 735
@@ -15,10 +17,11 @@ Item {
         property int currentUserRole: UserRoles.Admin
     }
     property QtObject stack: QtObject {
-        property var pushed: []
-        function getItemName(i) { return "ScanTasks" }
-        function pop() {}
-        function pushWithParams(page, params) { pushed.push(page + ":" + params.startupComponentId) }
+        property string below: "ScanTasks"
+        property var calls: []
+        function getItemName(i) { return i === 1 ? below : "ScanTasks" }
+        function pop() { calls.push("pop") }
+        function pushWithParams(page, params) { calls.push(page + ":" + params.startupComponentId) }
     }
     property var urlHelper: ({ OpenUrlExternally: function (l) {} })
 
@@ -28,40 +31,39 @@ Item {
         property int defaultUpdateTaskId: 6
         property bool isRollbackAvailable: false
         property var calls: []
-        function startTask(id) { calls.push("start " + id) }
-        function stopTask(id) { calls.push("stop " + id) }
-        function deleteTask(id) { calls.push("delete " + id) }
-        function rollbackUpdate() { calls.push("rollback") }
     }
 
-    // The roles a list view would give the row.
-    property string taskName: ""
-    property var taskId: 0
-    property bool cannotBeDeleted: false
-    property bool canBeStarted: false
-    property bool canBeStopped: false
-    property bool showFullInfo: false
-    property bool showStartButton: true
-    property bool showStopButton: true
-    property int currentState: 6
-    property int taskReportType: 11
-    property int progressValue: 0
-    property var progressInfo: []
-    property string summary: ""
-    property string resultInfo: ""
-    property bool resultIsError: false
+    Component {
+        id: rowComponent
+        TaskDelegate {
+            userRole: serviceConnection.currentUserRole
+            scanTasksMode: fakeModel.scanTasksMode
+            defaultUpdateTaskId: fakeModel.defaultUpdateTaskId
+            rollbackAvailable: fakeModel.isRollbackAvailable
+            onStartClicked: fakeModel.calls.push("start " + taskId)
+            onStopClicked: fakeModel.calls.push("stop " + taskId)
+            onDeleteClicked: fakeModel.calls.push("delete " + taskId)
+            onRollbackClicked: fakeModel.calls.push("rollback")
+            onReportClicked: fakeModel.calls.push("report " + taskReportType)
+        }
+    }
+
+    Component {
+        id: pageComponent
+        TaskListPage {}
+    }
 
     Item {
         id: holder
         width: 735
         height: 400
-        TaskDelegate { id: delegate; listModel: fakeModel }
     }
 
     TestCase {
         name: "TaskDelegate"
         when: windowShown
 
+        // A row made anew, as the list view makes one, with these roles.
         function row(fields) {
             var base = { taskName: "Task", taskId: 30, cannotBeDeleted: false, canBeStarted: true, canBeStopped: true,
                          showFullInfo: false, showStartButton: true, showStopButton: true, currentState: 6,
@@ -69,10 +71,12 @@ Item {
                          resultIsError: false }
             for (var key in fields)
                 base[key] = fields[key]
-            top.showFullInfo = false
-            findChild(delegate, "content").showFullInfo = false
-            for (var role in base)
-                top[role] = base[role]
+            // The last row out of the way of the clicks.
+            if (lastRow !== null)
+                lastRow.visible = false
+            var delegate = createTemporaryObject(rowComponent, holder, base)
+            verify(delegate !== null)
+            lastRow = delegate
             // The layouts settle on the next polish.
             waitForRendering(delegate)
             wait(20)
@@ -84,7 +88,12 @@ Item {
             return found
         }
 
+        property var lastRow: null
+
         function init() {
+            lastRow = null
+            stack.below = "ScanTasks"
+            stack.calls = []
             serviceConnection.currentUserRole = UserRoles.Admin
             fakeModel.scanTasksMode = true
             fakeModel.isRollbackAvailable = false
@@ -126,7 +135,7 @@ Item {
             compare(child(update, "expander").visible, true)
         }
 
-        function test_clicksCallTheModel() {
+        function test_clicksAskForTheCommands() {
             var item = row({ taskId: 2 })
             mouseClick(child(item, "startStopButton"))
             item = row({ taskId: 2, currentState: TaskListModel.TaskStateStarted })
@@ -135,7 +144,23 @@ Item {
             mouseClick(child(item, "deleteControl"))
             compare(fakeModel.calls, ["start 2", "stop 2", "delete 101"])
             mouseClick(child(item, "reportButton"))
-            compare(stack.pushed[stack.pushed.length - 1], "Reports:11")
+            compare(fakeModel.calls[fakeModel.calls.length - 1], "report 11")
+        }
+
+        // Opened from the reports page, the task page goes back to that one reports page.
+        function test_thePageOpensTheReportOfTheTask_data() {
+            return [
+                { tag: "from the main page", below: "MainWindow", calls: ["Reports:12"] },
+                { tag: "from the reports page", below: "Reports", calls: ["pop", "pop", "Reports:12"] },
+            ]
+        }
+        function test_thePageOpensTheReportOfTheTask(data) {
+            var page = createTemporaryObject(pageComponent, holder)
+            verify(page !== null)
+            stack.below = data.below
+            stack.calls = []
+            page.openReport(12)
+            compare(stack.calls, data.calls)
         }
 
         function test_customScanShowsNoStartButtonAndStatisticsEntriesADisabledOne() {
@@ -156,7 +181,7 @@ Item {
             mouseClick(expander)
             var link = child(item, "rollbackLink")
             tryCompare(link, "visible", true)
-            waitForRendering(delegate)
+            waitForRendering(item)
             wait(20)
             compare(link.link, false)
             mouseClick(link)

@@ -123,10 +123,11 @@ TEST_P(MalformedJson, FailsTracedAndKeepsThePartRead)
 {
     EXPECT_EQ(Load(GetParam().text), static_cast<result_t>(0x8000004Bu));
     const std::string path = dir.File("settings.json");
-    if (GetParam().reason.empty())
+    if (GetParam().reason.empty()) {
         EXPECT_TRUE(Traced("Invalid json file " + path));
-    else
+    } else {
         EXPECT_TRUE(Traced("Cannot read settings from file " + path + ": " + GetParam().reason));
+    }
     EXPECT_EQ(ChangesOf(list), GetParam().before);
     EXPECT_TRUE(list.replaceAll);
 }

@@ -207,12 +207,13 @@ TEST(PidFile, ReadPidParsesLikeStoiAndRefusesUnusablePids)
         ForeignLock lock(path);
         qmx::PidFile pidFile(path, true);
         ASSERT_FALSE(pidFile.IsLocked());
-        if (c.pid > 0)
+        if (c.pid > 0) {
             EXPECT_EQ(pidFile.ReadPid(), c.pid);
-        else if (c.pid == 0)
+        } else if (c.pid == 0) {
             EXPECT_THROW(pidFile.ReadPid(), std::invalid_argument);
-        else
+        } else {
             EXPECT_THROW(pidFile.ReadPid(), std::out_of_range);
+        }
     }
 }
 

@@ -150,10 +150,11 @@ protected:
         uvo::any_struct_t out;
         m_messages.clear();
         const result_t r = qmx::tools::UpdateSettings(m_locator.get(), current, list, out, m_messages);
-        if (r == 0)
+        if (r == 0) {
             rebuilt = *uvo::anydescrptr_cast<TestSettings>(out);
-        else
+        } else {
             EXPECT_EQ(out.object, nullptr);
+        }
         return r;
     }
 

@@ -44,10 +44,11 @@ TEST(CheckIdentifier, AcceptsLettersDigitsAndUnderscoresNotLeadingDigits)
     const IdentifierCase cases[] = {{"Task_1", true}, {"_x", true}, {"a", true},        {"", false},
                                     {"1abc", false},  {"a-b", false}, {"a b", false}, {"a.b", false}};
     for (const auto& c : cases) {
-        if (c.valid)
+        if (c.valid) {
             EXPECT_NO_THROW(CheckIdentifier(c.text)) << c.text;
-        else
+        } else {
             EXPECT_EQ(ThrownBy<InvalidSyntaxException>([&] { CheckIdentifier(c.text); }), Message(106)) << c.text;
+        }
     }
 }
 
@@ -69,11 +70,12 @@ TEST(CheckTaskId, TellsWhatIsWrongWithADigitId)
         {"", 0},
     };
     for (const auto& c : cases) {
-        if (c.message == 0)
+        if (c.message == 0) {
             EXPECT_NO_THROW(CheckTaskId(c.text.c_str())) << c.text;
-        else
+        } else {
             EXPECT_EQ(ThrownBy<InvalidTaskIdentifierException>([&] { CheckTaskId(c.text.c_str()); }), Message(c.message))
                 << c.text;
+        }
     }
 }
 

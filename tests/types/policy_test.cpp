@@ -112,10 +112,11 @@ TEST(QmxPolicy, EveryRecordGetsItsOwnVersion4Uuid)
     for (const std::string& id : {Text(first.settings.uniqueId), Text(second.settings.uniqueId)}) {
         ASSERT_EQ(id.size(), 36u);
         for (std::size_t i = 0; i < id.size(); ++i) {
-            if (i == 8 || i == 13 || i == 18 || i == 23)
+            if (i == 8 || i == 13 || i == 18 || i == 23) {
                 EXPECT_EQ(id[i], '-') << id;
-            else
+            } else {
                 EXPECT_NE(std::string("0123456789abcdef").find(id[i]), std::string::npos) << id;
+            }
         }
         EXPECT_EQ(id[14], '4') << id;
         EXPECT_NE(std::string("89ab").find(id[19]), std::string::npos) << id;

@@ -36,6 +36,9 @@ Item {
         model: root.statData
 
         delegate: RowLayout {
+            required property string statName
+            required property var statValue
+
             width: list.width
 
             ZQLabel {

@@ -21,6 +21,8 @@ Item {
     readonly property alias periodSelector: periodSelector
     // "loading" and "empty" while the table is not shown, "events" with rows.
     readonly property string listState: stateName(rowsList.count, dataLoading)
+    // The kind of period chosen: "day", "week", "month", "year" or "all".
+    readonly property string periodState: periodName(periodSelector.currentPeriod)
 
     function stateName(rows, loading) {
         if (rows > 0)
@@ -28,6 +30,17 @@ Item {
         if (loading)
             return "loading"
         return "empty"
+    }
+
+    function periodName(period) {
+        switch (period) {
+        case EventsListModel.Day: return "day"
+        case EventsListModel.Week: return "week"
+        case EventsListModel.Month: return "month"
+        case EventsListModel.Year: return "year"
+        case EventsListModel.All: return "all"
+        default: return "none"
+        }
     }
 
     // Only a real source is handed on: the number QML holds is a double, and a negative
@@ -271,6 +284,9 @@ Item {
 
                 delegate: Item {
                     id: headerCell
+                    required property int index
+                    required property string display
+
                     width: display === "" ? 32 : 168
                     height: 32
                     onWidthChanged: headerList.setColumnWidth(index, width)
@@ -356,7 +372,6 @@ Item {
                 delegate: EventListDelegate {
                     width: rowsList.width
                     headerViewItem: headerList
-                    rowEvent: event
                     highlighted: ListView.isCurrentItem
                     onClicked: rowsList.currentIndex = index
                 }
@@ -439,6 +454,9 @@ Item {
             model: eventsListModel.eventModel
 
             delegate: Item {
+                required property string field
+                required property string description
+
                 width: detailsList.width
                 height: Math.max(fieldLabel.height, valueArea.height)
 

@@ -10,12 +10,14 @@ import "CommonProperties.js" as CommonProperties
 ItemDelegate {
     id: root
 
+    required property int index
+    // The row's texts; empty while they are not made yet.
+    required property var event
+
     property var headerViewItem: QtObject {
         function columnWidth(index) { return 100 }
     }
-    // The row's `event` role; empty while the row's texts are not made yet.
-    property var rowEvent: null
-    readonly property var eventData: rowEvent ? rowEvent : placeholder
+    readonly property var eventData: event ? event : placeholder
     readonly property var placeholder: ({ dangerLevel: "0", date: "", name: "", value: "", description: "",
                                            details: "", searchString: "" })
 

@@ -17,9 +17,10 @@ Page {
     property bool isResizable: true
 
     // What the page shows, by name (the page stack prints it): the statistics, or the
-    // journal's state and its source ("events/source-10").
+    // journal's state, its source and its period ("events/source-10/day").
     readonly property string pageState: sources.currentActive === -1 ? "statistics"
-                                        : eventList.listState + "/source-" + sources.currentActive
+                                        : eventList.listState + "/source-" + sources.currentActive + "/"
+                                          + eventList.periodState
 
     ZQPageHeader {
         id: pageHeader

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -159,6 +160,41 @@ TEST_F(ConcurrentInProcess, InjectedFailureNamesItsInterface)
     EXPECT_EQ(provider->GetCurrentUserRole(role), uvo::errors::eAccessDenied);
     EXPECT_EQ(provider->GetCurrentUserRole(role), uvo::errors::eUnspecified);
     EXPECT_EQ(provider->GetCurrentUserRole(role), uvo::sOk);
+}
+
+// A slow operation is served after its wait, the others at once; a stop ends the wait.
+TEST(SlowCalls, WaitThenServeUnlessTheServiceStops)
+{
+    product_service::ServiceState state;
+    state.slowCalls["GetCurrentUserRole"] = 300;
+    auto core = ServiceCore::Create(std::move(state));
+    objptr_t<uvo::IRemoteConnectionFactory> factory;
+    ASSERT_EQ(product_service::CreateInProcessConnectionFactory(core, factory.Ref()), uvo::sOk);
+    objptr_t<uvo::IRemoteConnection> connection;
+    ASSERT_EQ(Connect(factory.get(), "ignored", connection), uvo::sOk);
+    auto provider = Fetch<qmx::IProductInfoProvider>(connection.get());
+    ASSERT_TRUE(provider);
+
+    std::uint32_t role = 0;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(provider->GetCurrentUserRole(role), uvo::sOk);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_EQ(role, 1u);
+
+    // A wait far longer than the test's: only the stop can end it.
+    product_service::ServiceState stopped;
+    stopped.slowCalls["GetCurrentUserRole"] = 60000;
+    core = ServiceCore::Create(std::move(stopped));
+    ASSERT_EQ(product_service::CreateInProcessConnectionFactory(core, factory.Ref()), uvo::sOk);
+    ASSERT_EQ(Connect(factory.get(), "ignored", connection), uvo::sOk);
+    provider = Fetch<qmx::IProductInfoProvider>(connection.get());
+    ASSERT_TRUE(provider);
+    result_t inFlight = uvo::sOk;
+    std::thread caller([&] { inFlight = provider->GetCurrentUserRole(role); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    core->Stop();
+    caller.join();
+    EXPECT_EQ(inFlight, product_service::ServiceGoneResult());
 }
 
 // The service's own list of interfaces and the remoting's table agree: an interface the

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
 #include <vector>
 
 #include <uvo/text/cast.h>
@@ -26,8 +28,10 @@ TEST(Scenario, FullScenarioSetsEveryPart)
         "taskRights": {"Scan_My_Computer": {"start": false}},
         "appInfo": {"patchState": 2, "components": [{"availability": 1, "enabled": true}]},
         "events": [{"type": 26, "fields": [[21, [10, 7]]]}],
-        "cuedEvents": [[{"type": 6}, {"type": 89}], [], [{"type": 74}]]
+        "cuedEvents": [[{"type": 6}, {"type": 89}], [], [{"type": 74}]],
+        "slowCalls": {"Restore": 2000, "Query": 0}
     })", state, error)) << error;
+    EXPECT_EQ(state.slowCalls, (std::map<std::string, std::uint32_t>{{"Query", 0}, {"Restore", 2000}}));
     EXPECT_EQ(state.roles.defaultRole, 2u);
     EXPECT_EQ(state.roles.byUser.at(0), 1u);
     EXPECT_EQ(state.roles.byUser.at(1000), 4u);
@@ -70,6 +74,10 @@ TEST(Scenario, RefusedScenariosLeaveTheStateAlone)
         R"({"cuedEvents": [{"type": 6}]})",
         R"({"cuedEvents": {"type": 6}})",
         R"({"cuedEvents": [[{"type": "six"}]]})",
+        R"({"slowCalls": ["Restore"]})",
+        R"({"slowCalls": {"Restore": -1}})",
+        R"({"slowCalls": {"Restore": 60001}})",
+        R"({"slowCalls": {"": 10}})",
     };
     for (const char* text : refused) {
         ServiceState state;
