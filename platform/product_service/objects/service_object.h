@@ -14,8 +14,9 @@
 
 namespace product_service {
 
-template <class Interface, class Operations>
-class ServiceObject : public uvo::SimpleObjectBase<uvo::NoServiceStrategy, Interface> {
+// `Also`: further interfaces the object answers beside its service interface.
+template <class Interface, class Operations, class... Also>
+class ServiceObject : public uvo::SimpleObjectBase<uvo::NoServiceStrategy, Interface, Also...> {
 public:
     using interface_type = Interface;
     using op = Operations;

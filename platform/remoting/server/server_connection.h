@@ -14,6 +14,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -58,7 +59,9 @@ private:
     // `mayWriteAtOnce`: written on the calling thread when nothing is ahead of it (replies);
     // otherwise queued for the writer (events, so that the publisher never waits for a client).
     result_t Send(const Json::Value& message, bool mayWriteAtOnce = true);
-    result_t SendFrame(const std::string& frame, bool mayWriteAtOnce);
+    // May take the frame's text, leaving it empty: a large frame is queued as it is, not
+    // copied.
+    result_t SendFrame(std::string& frame, bool mayWriteAtOnce);
     void SendError(result_t code, const std::string& text) noexcept;
     void DropSubscriptions() noexcept;
     void Log(const std::string& text) const;
@@ -83,7 +86,9 @@ private:
     // service's publisher never waits for a client and many frames go out in one write.
     std::mutex m_outMutex;
     std::condition_variable m_outReady;
-    std::string m_out;
+    // Small frames share a block, so that a flood of events goes out in few writes.
+    std::deque<std::string> m_out;
+    std::size_t m_outBytes = 0;
     bool m_outClosing = false;
     bool m_writing = false;
     std::thread m_writer;
@@ -95,9 +100,14 @@ private:
     std::map<std::uint64_t, objptr_t<qmx::IRemoteEventsReceiver>> m_subscriptions;
 };
 
-// The stubs: one operation of a service interface, arguments in, outputs out.
+namespace bindings {
+struct OutputsText;
+}
+
+// The stubs: one operation of a service interface, arguments in, outputs out (into the
+// tree, or as text into `text` where the stub writes its own).
 result_t DispatchCall(ServerConnection& connection, iid_t iid, std::string_view operation, const Json::Value& arguments,
-                      Json::Value& outputs);
+                      Json::Value& outputs, bindings::OutputsText* text = nullptr);
 
 } // namespace remoting
 } // namespace uvo

@@ -10,7 +10,12 @@
 #include "socket_service.h"
 #include "wire/socket_io.h"
 
+#include <types/services/backup_manager.h>
+#include <types/services/event_storer.h>
 #include <types/services/event_subscriber.h>
+#include <types/services/product_info_provider.h>
+
+#include <uvo/remoting/anyptr.h>
 
 #include <gtest/gtest.h>
 
@@ -215,11 +220,11 @@ std::string CallRole(int fd, std::uint32_t timeoutMs = 20000)
 
 class ServiceLimits : public ::testing::Test {
 protected:
-    void Start(RemoteServer::Options options)
+    void Start(RemoteServer::Options options, product_service::ServiceState state = {})
     {
         options.address = dir.File("service.sock");
         address = options.address;
-        core = ServiceCore::Create({});
+        core = ServiceCore::Create(std::move(state));
         server = std::make_unique<RemoteServer>(options, [core = core](const uvo::remoting::PeerIdentity& peer,
                                                                         uvo::IServiceLocator** session) {
             product_service::ClientIdentity client;
@@ -388,6 +393,83 @@ TEST_F(ServiceLimits, IdleConnectionsGoAndMakeRoomUnlessTheyWaitForEvents)
     held.push_back(next);
     EXPECT_NE(CallRole(next).find(R"("k":"reply")"), std::string::npos);
     EXPECT_EQ(subscriber->Unsubscribe(receiver.get()), uvo::sOk);
+}
+
+// A reply the client would take for a broken connection is refused with 0x8000005C: a
+// shortened list answered as whole would be a failure reported as success. The pages the
+// program asks for stay answered whole, and the connection goes on.
+TEST_F(ServiceLimits, RepliesBeyondTheClientsLimitAreRefusedNeverShortened)
+{
+    constexpr std::uint32_t kLimit = 64 * 1024;
+    RemoteServer::Options options;
+    options.maxMessageSize = kLimit;
+    product_service::ServiceState state;
+    state.journal = product_service::GenerateJournal(2000, 1000, 1000 + 30 * 86400);
+    for (std::uint64_t id = 1; id <= 2000; ++id) {
+        product_service::BackupObject object;
+        object.info.id = id;
+        state.backup.objects.push_back(object);
+    }
+    Start(options, std::move(state));
+
+    objptr_t<uvo::IRemoteConnectionFactory> factory;
+    ASSERT_EQ(uvo::remoting::CreateSocketConnectionFactory(nullptr, factory.Ref()), uvo::sOk);
+    auto settings = Settings(address);
+    settings.maxMessageSize = kLimit;
+    objptr_t<uvo::IRemoteConnection> connection;
+    ASSERT_EQ(factory->CreateRemoteRpc(uvo::utils::MakeAnyptr(settings), connection.Ref()), uvo::sOk);
+    auto storer = Fetch<qmx::IEventStorer>(connection.get());
+    ASSERT_TRUE(storer);
+
+    struct Case {
+        const char* what;
+        std::uint32_t limit;
+        bool oneType;   // only the events of one rare type
+        result_t result;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {"the whole journal", qmx::query::kNoLimit, false, uvo::errors::eInvalidSize, 0},
+        {"a page of 100", 100, false, uvo::sOk, 100},
+        {"the newest one", 1, false, uvo::sOk, 1},
+        {"every event of a rare type, unlimited", qmx::query::kNoLimit, true, uvo::sOk, 0},
+    };
+    std::size_t rare = 0;
+    {
+        uvo::types::vector_t<qmx::Event> all;
+        qmx::QueryFilter everything;
+        everything.order = qmx::query::kEventIdDescending;
+        ASSERT_EQ(core->journal().Query(everything, all), uvo::sOk);
+        for (const auto& event : all)
+            rare += event.type == 74 ? 1 : 0;
+    }
+    ASSERT_GT(rare, 0u);
+    for (const Case& c : cases) {
+        qmx::QueryFilter filter;
+        filter.order = qmx::query::kEventIdDescending;
+        filter.limit = c.limit;
+        if (c.oneType)
+            filter.AddCondition(qmx::QueryCondition("EventType", "==", uvo::types::variant_t(std::uint32_t{74})));
+        uvo::types::vector_t<qmx::Event> events;
+        events.push_back(MakeEvent(1));
+        uvo::optional_t<uvo::types::string16_t> info;
+        EXPECT_EQ(storer->Query(filter, events, info), c.result) << c.what;
+        if (UVO_SUCCEEDED(c.result))
+            EXPECT_EQ(events.size(), c.oneType ? rare : c.count) << c.what;
+        else
+            EXPECT_EQ(events.size(), 1u) << c.what << ": the caller's list was touched";
+    }
+
+    // Any other answer too: the whole backup list does not fit either.
+    auto backup = Fetch<qmx::IQmxBackupManager>(connection.get());
+    ASSERT_TRUE(backup);
+    qmx::BackupItems items;
+    EXPECT_EQ(backup->Query(qmx::QueryFilter(), items), uvo::errors::eInvalidSize);
+    EXPECT_TRUE(items.empty());
+    auto role = Fetch<qmx::IProductInfoProvider>(connection.get());
+    ASSERT_TRUE(role);
+    std::uint32_t value = 0;
+    EXPECT_EQ(role->GetCurrentUserRole(value), uvo::sOk);
 }
 
 TEST_F(ServiceLimits, SubscriptionsPerConnectionAreCapped)
