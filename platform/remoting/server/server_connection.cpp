@@ -4,9 +4,12 @@
 #include "codec/json_io.h"
 #include "bindings/binding.h"
 #include "protocol.h"
+#include "server/message_turns.h"
 #include "wire/socket_io.h"
 
 #include <uvo/rtl/object_base.h>
+
+#include <ctime>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -69,12 +72,15 @@ private:
 } // namespace
 
 ServerConnection::ServerConnection(int fd, PeerIdentity peer, objptr_t<IServiceLocator> session,
-                                   const RemoteServer::Options& options)
+                                   const RemoteServer::Options& options, std::shared_ptr<MessageTurns> turns)
     : m_fd(fd),
       m_peer(peer),
       m_maxMessageSize(options.maxMessageSize),
       m_incompleteTimeoutMs(options.incompleteMessageTimeoutMs),
       m_idleTimeoutMs(options.idleTimeoutMs),
+      m_maxValues(options.maxValuesPerMessage),
+      m_lightBytes(options.lightMessageBytes),
+      m_turns(std::move(turns)),
       m_maxSubscriptions(options.maxSubscriptionsPerConnection),
       m_log(options.log),
       m_session(std::move(session))
@@ -429,11 +435,55 @@ bool ServerConnection::HandleMessage(const Json::Value& message)
     return UVO_SUCCEEDED(SendFrame(frame, true));
 }
 
+// The user's turn for a costly message: taken for the room the reader needs or for the
+// tree a message would make, given back once the message is answered and its room and
+// tree are gone. Touched by the connection's own thread only.
+class ServerConnection::CostlyTurn final : public wire::RoomGate {
+public:
+    explicit CostlyTurn(ServerConnection& connection) : m_connection(connection) {}
+    ~CostlyTurn() { Give(); }
+
+    bool Widen(std::int64_t deadlineMs) override { return Take(deadlineMs); }
+    bool Take(std::int64_t deadlineMs)
+    {
+        if (!m_held && m_connection.m_turns)
+            m_held = m_connection.m_turns->Take(m_connection.m_peer.uid, deadlineMs, m_connection.m_broken);
+        return m_held || !m_connection.m_turns;
+    }
+    void Give() noexcept
+    {
+        if (m_held)
+            m_connection.m_turns->Give(m_connection.m_peer.uid);
+        m_held = false;
+    }
+
+private:
+    ServerConnection& m_connection;
+    bool m_held = false;
+};
+
+namespace {
+
+std::int64_t NowMs() noexcept
+{
+    timespec now;
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// About what a tree costs per value: a node with its key, its value and the allocator's share.
+constexpr std::size_t kTreeBytesPerValue = 128;
+
+} // namespace
+
 void ServerConnection::ReadLoop() noexcept
 {
     try {
-        codec::JsonParser parser;
+        // The turn outlives the reader: its room is gone before another may take the turn.
+        CostlyTurn turn(*this);
+        codec::JsonParser parser(m_maxValues);
         wire::FrameReader reader(m_maxMessageSize, m_incompleteTimeoutMs);
+        reader.SetRoomGate(m_lightBytes, &turn);
         Json::Value message;
         std::string error;
         for (;;) {
@@ -461,12 +511,33 @@ void ServerConnection::ReadLoop() noexcept
                 SendError(errors::eInvalidSize, "message of no or too large a size");
                 break;
             }
-            if (!parser.Parse(payload, message, error)) {
+            // What the tree would cost is known before it is built.
+            const codec::JsonShape shape = codec::MeasureJson(payload);
+            if (shape.values > m_maxValues || shape.depth > codec::kMaxJsonDepth) {
+                Log("message of up to " + std::to_string(shape.values) + " values, nested " +
+                    std::to_string(shape.depth) + " deep, refused");
+                SendError(errors::eInvalidSize, "message too costly to read");
+                break;
+            }
+            if (shape.values * kTreeBytesPerValue + payload.size() > m_lightBytes &&
+                !turn.Take(m_incompleteTimeoutMs != 0 ? NowMs() + m_incompleteTimeoutMs : -1)) {
+                if (!m_broken) {
+                    Log("no turn for a costly message in time; connection closed");
+                    SendError(errors::eInsufficientResources, "too many costly messages of this user at once");
+                }
+                break;
+            }
+            if (!parser.Parse(payload, shape, message, error)) {
                 Log("malformed message: " + error);
                 SendError(errors::eInvalidArgument, "malformed message");
                 break;
             }
-            if (!HandleMessage(message))
+            const bool goOn = HandleMessage(message);
+            // The tree and a large room go before the next message, and the turn with them.
+            message = Json::Value();
+            if (reader.GiveBackRoom())
+                turn.Give();
+            if (!goOn)
                 break;
         }
     } catch (const std::exception& e) {

@@ -27,8 +27,10 @@ namespace remoting {
 
 class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
 public:
-    // Takes the message size, limits and log sink of the server's options.
-    ServerConnection(int fd, PeerIdentity peer, objptr_t<IServiceLocator> session, const RemoteServer::Options& options);
+    // Takes the message size, limits and log sink of the server's options; `turns` are the
+    // server's turns for costly messages.
+    ServerConnection(int fd, PeerIdentity peer, objptr_t<IServiceLocator> session, const RemoteServer::Options& options,
+                     std::shared_ptr<MessageTurns> turns);
     ~ServerConnection();
     ServerConnection(const ServerConnection&) = delete;
     ServerConnection& operator=(const ServerConnection&) = delete;
@@ -48,6 +50,7 @@ public:
     result_t SendEvent(std::uint64_t subscription, const qmx::Event& event);
 
 private:
+    class CostlyTurn;
     void ReadLoop() noexcept;
     void WriteLoop() noexcept;
     // False when the connection broke.
@@ -77,6 +80,9 @@ private:
     const std::uint32_t m_maxMessageSize;
     const std::uint32_t m_incompleteTimeoutMs;
     const std::uint32_t m_idleTimeoutMs;
+    const std::size_t m_maxValues;
+    const std::size_t m_lightBytes;
+    const std::shared_ptr<MessageTurns> m_turns;
     const std::size_t m_maxSubscriptions;
     RemoteServer::LogSink m_log;
     std::thread m_thread;

@@ -215,12 +215,22 @@ FrameReader::Wait FrameReader::WaitReadable(int fd)
     }
 }
 
+bool FrameReader::GiveBackRoom()
+{
+    // Keeps what followed the frame; a reader that needs leave for more than a few chunks
+    // gives back what it needed leave for.
+    const std::size_t keep = m_gate ? std::min(m_freeRoom, 4 * kReadChunk) : 4 * kReadChunk;
+    if (m_capacity > std::max(keep, kReadChunk) && m_end - m_begin <= kReadChunk)
+        Reallocate(kReadChunk);
+    if (m_capacity <= m_freeRoom)
+        m_widened = false;
+    return !m_widened;
+}
+
 FrameReader::Status FrameReader::Next(int fd, std::string_view& payload)
 {
-    // The frame handed out last is no longer needed: a large one gives its room back,
-    // keeping what followed it.
-    if (m_capacity > 4 * kReadChunk && m_end - m_begin <= kReadChunk)
-        Reallocate(kReadChunk);
+    // The frame handed out last is no longer needed.
+    GiveBackRoom();
     // The silence before the next frame counts from here, once the first one came.
     m_idleDeadlineSet = m_idleTimeoutMs != 0 && m_delivered && m_begin == m_end;
     if (m_idleDeadlineSet)
@@ -254,8 +264,13 @@ FrameReader::Status FrameReader::Next(int fd, std::string_view& payload)
         // what it needs beyond one more chunk, so that memory follows the bytes received.
         const std::size_t free = m_capacity - m_end;
         if (free == 0 || (needed > m_capacity && free < kReadChunk / 4)) {
-            const std::size_t grown = std::max(m_capacity * 2, kReadChunk);
-            Reallocate(std::min(grown, std::max(needed, m_end + kReadChunk)));
+            const std::size_t grown = std::min(std::max(m_capacity * 2, kReadChunk), std::max(needed, m_end + kReadChunk));
+            if (m_gate && grown > m_freeRoom && !m_widened) {
+                if (!m_gate->Widen(m_deadlineSet ? m_deadlineMs : -1))
+                    return Status::TimedOut;
+                m_widened = true;
+            }
+            Reallocate(grown);
         }
 
         switch (WaitReadable(fd)) {

@@ -42,6 +42,17 @@ void AppendFrame(std::string& out, std::string_view payload);
 // what follows them: for a payload written in place.
 void SetFrameHeader(std::string& frame);
 
+// Asked by a frame reader before its room grows past what any peer may have, for a frame
+// that needs more: it may wait for its turn until `deadlineMs` (monotonic milliseconds; -1:
+// none). False: the frame is not read (the reader answers TimedOut).
+class RoomGate {
+public:
+    virtual bool Widen(std::int64_t deadlineMs) = 0;
+
+protected:
+    ~RoomGate() = default;
+};
+
 // Cuts frames out of what a socket delivers. One reader per socket.
 //
 // The buffer grows with what arrives, never with what a header announces: a peer that
@@ -60,6 +71,17 @@ public:
     // How long the peer may stay silent between two frames, from the next wait on (0: for
     // ever). The first frame is the incomplete timeout's.
     void SetIdleTimeout(std::uint32_t idleTimeoutMs) noexcept { m_idleTimeoutMs = idleTimeoutMs; }
+
+    // Room beyond `freeRoom` bytes needs `gate`'s leave (null: none needed). Once asked, the
+    // leave holds until the room is given back.
+    void SetRoomGate(std::size_t freeRoom, RoomGate* gate) noexcept
+    {
+        m_freeRoom = freeRoom;
+        m_gate = gate;
+    }
+    // Gives back room of a large frame handed out (as Next does first): `payload` is then
+    // no longer valid. True when the reader holds no more than the free room now.
+    bool GiveBackRoom();
 
     // Blocks until a whole frame is there. `payload` stays valid until the next call.
     // Closed: the peer ended the stream between frames. Failed: a read error, or the
@@ -83,6 +105,9 @@ private:
     std::uint32_t m_maxMessageSize;
     std::uint32_t m_incompleteTimeoutMs;
     std::uint32_t m_idleTimeoutMs = 0;
+    std::size_t m_freeRoom = 0;
+    RoomGate* m_gate = nullptr;
+    bool m_widened = false;   // the gate gave leave for the room held
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_capacity = 0;
     std::size_t m_begin = 0;

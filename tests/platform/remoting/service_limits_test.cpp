@@ -4,6 +4,7 @@
 
 #include "stand_in_support.h"
 
+#include "codec/json_io.h"
 #include "remoting.h"
 #include "server/remote_server.h"
 #include "service_core.h"
@@ -28,7 +29,9 @@
 #include <thread>
 #include <vector>
 
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -251,12 +254,11 @@ protected:
 };
 
 // As another user, in a child process: connects, calls, and reports the reply on a pipe.
-std::string CallRoleAs(uid_t uid, const std::string& address)
+std::string CallAs(uid_t uid, const std::string& address, const std::string& call)
 {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
         return "no pipe";
-    const std::string call = Frame(kRoleCall);
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipeFds[0]);
@@ -290,6 +292,120 @@ std::string CallRoleAs(uid_t uid, const std::string& address)
     int status = 0;
     ::waitpid(child, &status, 0);
     return out;
+}
+
+std::string CallRoleAs(uid_t uid, const std::string& address)
+{
+    return CallAs(uid, address, Frame(kRoleCall));
+}
+
+// A call whose tree holds about `count` values: the removal of that many backup objects.
+std::string RemoveIdsCall(std::size_t count)
+{
+    std::string ids;
+    for (std::size_t i = 0; i < count; ++i)
+        ids += i ? ",1" : "1";
+    return R"({"a":{"ids":[)" + ids + R"(]},"id":3,"if":)" + std::to_string(qmx::IQmxBackupManager::iid) +
+           R"(,"k":"call","op":"RemoveByIds"})";
+}
+
+bool ReadableWithin(int fd, int ms)
+{
+    pollfd entry{fd, POLLIN, 0};
+    return ::poll(&entry, 1, ms) > 0;
+}
+
+// The one message the service sends on `fd` (within 20 s), parsed; null when none came.
+Json::Value NextMessage(int fd)
+{
+    FrameReader reader(1u << 20, 20000);
+    std::string_view payload;
+    Json::Value message;
+    std::string error;
+    if (reader.Next(fd, payload) == FrameReader::Status::Frame)
+        uvo::remoting::codec::JsonParser().Parse(payload, message, error);
+    return message;
+}
+
+// What a message would cost as a tree is known from its bytes: one of too many values, or
+// nested too deep, is answered with an error message and never parsed.
+TEST_F(ServiceLimits, AMessageWhoseTreeWouldBeTooLargeIsRefusedUnparsed)
+{
+    RemoteServer::Options options;
+    options.maxValuesPerMessage = 10000;
+    Start(options);
+    struct Case {
+        const char* what;
+        std::string call;
+        bool served;
+    };
+    const std::vector<Case> cases = {
+        {"below the limit", RemoveIdsCall(9000), true},
+        {"over the limit", RemoveIdsCall(20000), false},
+        {"nested deeper than any message",
+         R"({"a":{"ids":)" + std::string(70, '[') + std::string(70, ']') + R"(},"id":3,"k":"call"})",
+         false},
+    };
+    for (const Case& c : cases) {
+        const int fd = RawConnect(address);
+        const std::string frame = Frame(c.call);
+        ASSERT_EQ(uvo::remoting::wire::SendAll(fd, frame.data(), frame.size()), uvo::sOk) << c.what;
+        const Json::Value answer = NextMessage(fd);
+        if (c.served) {
+            EXPECT_EQ(answer["k"].asString(), "reply") << c.what;
+            EXPECT_EQ(answer["r"].asInt(), 0) << c.what;
+        } else {
+            EXPECT_EQ(answer["k"].asString(), "error") << c.what;
+            EXPECT_EQ(static_cast<std::uint32_t>(answer["r"].asInt()), 0x8000005Cu) << c.what;
+            EXPECT_TRUE(ClosedWithin(fd, 20)) << c.what;
+        }
+        ::close(fd);
+    }
+    // The service goes on for the next client.
+    const int fd = RawConnect(address);
+    held.push_back(fd);
+    EXPECT_NE(CallRole(fd).find(R"("k":"reply")"), std::string::npos);
+}
+
+// However many connections one user opens, its costly messages (past a light one's room or
+// tree) are read one at a time; a light call of its own, and another user's costly one,
+// do not wait for them.
+TEST_F(ServiceLimits, CostlyMessagesOfOneUserTakeTurns)
+{
+    RemoteServer::Options options;
+    options.lightMessageBytes = 64 * 1024;
+    options.incompleteMessageTimeoutMs = 20000;
+    Start(options);
+    const std::string costly = Frame(RemoveIdsCall(200000));
+    ASSERT_GT(costly.size(), 4 * options.lightMessageBytes);
+
+    // The first stops halfway through its message, holding its user's turn.
+    const int first = RawConnect(address);
+    held.push_back(first);
+    ASSERT_EQ(uvo::remoting::wire::SendAll(first, costly.data(), costly.size() / 2), uvo::sOk);
+    // All of it read, far past a light message's room: the turn is the first's.
+    ASSERT_TRUE(WaitUntil([&] {
+        int unread = -1;
+        return ::ioctl(first, SIOCOUTQ, &unread) == 0 && unread == 0;
+    }));
+    // The second sends a whole one (on a thread: the service stops reading it meanwhile).
+    const int second = RawConnect(address);
+    held.push_back(second);
+    std::thread sender([&] { uvo::remoting::wire::SendAll(second, costly.data(), costly.size()); });
+    const int light = RawConnect(address);
+    held.push_back(light);
+    EXPECT_NE(CallRole(light).find(R"("k":"reply")"), std::string::npos);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chmod(dir.Path().c_str(), 0711), 0);
+        EXPECT_NE(CallAs(4242, address, costly).find(R"("k":"reply")"), std::string::npos) << "another user waited";
+    }
+    EXPECT_FALSE(ReadableWithin(second, 300)) << "the second went ahead of the first";
+
+    ASSERT_EQ(uvo::remoting::wire::SendAll(first, costly.data() + costly.size() / 2, costly.size() - costly.size() / 2),
+              uvo::sOk);
+    EXPECT_EQ(NextMessage(first)["k"].asString(), "reply");
+    EXPECT_EQ(NextMessage(second)["k"].asString(), "reply");
+    sender.join();
 }
 
 TEST_F(ServiceLimits, OneUserHoldingIdleConnectionsDoesNotShutOutAnother)
