@@ -125,21 +125,17 @@ result_t SetSignalHandler(uvo::ITracer* tracer, int signum, SignalDisposition ha
     action.sa_flags = SA_RESTART;
     struct sigaction previous {};
     if (::sigaction(signum, &action, &previous) != 0) {
-        UVO_TRACE(tracer, uvo::trace_level::error)
-            << uvo::detail::format_check_error_header{kSourceFile, kSetHandlerLine, "oldHandler != ((__sighandler_t) -1)",
-                                                      uvo::detail::kBoolCheck}
-            << "result = false" << "Cannot set signal handler for signum=" << signum;
+        UVO_TRACE_CONDITION_FAILED_AT(uvo::trace_level::error, kSourceFile, kSetHandlerLine, tracer,
+                                      "oldHandler != ((__sighandler_t) -1)")
+            << "Cannot set signal handler for signum=" << signum;
         return uvo::errors::eUnspecified;
     }
     const void* oldHandler = PreviousHandler(previous);
     if (oldHandler == reinterpret_cast<const void*>(SIG_DFL) || oldHandler == reinterpret_cast<const void*>(SIG_IGN))
         return uvo::sOk;
-    UVO_TRACE(tracer, uvo::trace_level::error)
-        << uvo::detail::format_check_error_header{kSourceFile, kHandlerAlreadySetLine,
-                                                  "(oldHandler == ((__sighandler_t) 0)) || (oldHandler == ((__sighandler_t) 1))",
-                                                  uvo::detail::kBoolCheck}
-        << "result = false" << "Signal handler is already set for signum=" << signum << " to "
-        << oldHandler << " value";
+    UVO_TRACE_CONDITION_FAILED_AT(uvo::trace_level::error, kSourceFile, kHandlerAlreadySetLine, tracer,
+                                  "(oldHandler == ((__sighandler_t) 0)) || (oldHandler == ((__sighandler_t) 1))")
+        << "Signal handler is already set for signum=" << signum << " to " << oldHandler << " value";
     return uvo::errors::eUnspecified;
 }
 

@@ -82,6 +82,15 @@ std::string ToString(T value)
     return std::string(table.NameOf(static_cast<std::uint32_t>(value)));
 }
 
+// The text of an enumeration value for a trace: its name, or the value in decimal when
+// the enumeration has none.
+template <class T, std::enable_if_t<IsProductEnumValue<T>::value, int> = 0>
+std::string NameOrNumber(T value)
+{
+    std::string name = ToString(value);
+    return name.empty() ? std::to_string(static_cast<std::uint32_t>(value)) : name;
+}
+
 // The value whose text equals `text` ignoring case; throws std::runtime_error when none.
 template <class E>
 typename EnumInfo<E>::value_type FromString(const std::string& text)

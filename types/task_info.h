@@ -74,6 +74,26 @@ using TaskId = std::uint64_t;
 // Task states; a default record holds kUnknownTaskState, which names no state.
 constexpr std::uint32_t kUnknownTaskState = 7;
 
+// The product's predefined tasks that the pages name by id.
+namespace task_ids {
+constexpr TaskId kFileThreatProtection = 1;
+constexpr TaskId kScanMyComputer = 2;
+constexpr TaskId kCustomScan = 3;
+constexpr TaskId kUpdate = 6;
+constexpr TaskId kRemovableDriveScan = 19;
+// The product's own scans that run the custom scans and the scans of a removable drive:
+// the task pages and the status panel never count them as tasks of the user.
+constexpr TaskId kHiddenScanTasks[] = {kCustomScan, kRemovableDriveScan};
+
+constexpr bool IsHiddenScanTask(TaskId id) noexcept
+{
+    for (const TaskId hidden : kHiddenScanTasks)
+        if (hidden == id)
+            return true;
+    return false;
+}
+} // namespace task_ids
+
 struct TaskStarter {
     std::uint32_t userId = 0;
     uvo::types::string16_t userName;

@@ -1,25 +1,29 @@
 #include <gui/app_info/app_info_model.h>
 
-#include <gui/backup_manager/backup_actions.h>
 #include <gui/common/entry_guard.h>
+#include <gui/common/event_fields.h>
 #include <gui/common/policy_queries.h>
+#include <gui/common/remote_locator.h>
+#include <gui/common/set_if_changed.h>
+#include <gui/protection_info/protection_state_info.h>
 #include <gui/qml_helpers/text_tools.h>
 #include <gui/task_manager/on_demand_task_list_actions.h>
-#include <gui/vrek_gui.h>
 
 #include <types/app_info.h>
 #include <types/enum_names.h>
+#include <types/product_names.h>
 #include <types/task_info.h>
 
 #include <uvo/rtl/check.h>
 #include <uvo/rtl/error_handling.h>
 #include <uvo/rtl/exceptions.h>
 #include <uvo/rtl/objptr.h>
+#include <uvo/system/datetime/posix/datetime.h>
 #include <uvo/trace.h>
 
 
+#include <map>
 #include <string>
-#include <unordered_map>
 #include <utility>
 
 namespace qmx {
@@ -57,97 +61,21 @@ constexpr char kOnTaskStateChangedSignature[] = "result_t qmx::gui::AppInfoModel
 constexpr char kOnAppSettingsChangedSignature[] =
     "result_t qmx::gui::AppInfoModel::OnAppSettingsChanged(const qmx::Event&)";
 
-constexpr char kScanTaskId[] = "2";
-constexpr char kUpdateTaskId[] = "6";
-constexpr char16_t kFullScanStatisticsName[] = u"Scan_My_Computer";
-constexpr std::uint64_t kHiddenScanTaskA = 3;
-constexpr std::uint64_t kHiddenScanTaskB = 19;
+namespace task_ids = qmx::core::task_ids;
+using Status = ProtectionStateInfoProvider;
+using qmx::types::TaskState;
 constexpr std::time_t kReloadInterval = 60;
-
-constexpr std::uint32_t kTaskStarting = 0;
-constexpr std::uint32_t kTaskStarted = 1;
-constexpr std::uint32_t kTaskStopped = 6;
-
-constexpr result_t kAccessDenied = static_cast<result_t>(0x80000045u);
 
 // uvo::LocalDateTime counts 100 ns from 1970; the service gives seconds since 1970 and
 // 100-ns ticks since 1601.
-constexpr std::int64_t kTicksPerSecond = 10'000'000;
-constexpr std::int64_t kTicks1601To1970 = 116'444'736'000'000'000;
-
 uvo::LocalDateTime FromSeconds(std::int64_t seconds)
 {
-    return seconds * kTicksPerSecond;
+    return seconds * uvo::datetime::kTicksPerSecond;
 }
 
 uvo::LocalDateTime FromTicksSince1601(std::uint64_t ticks)
 {
-    return static_cast<std::int64_t>(ticks) - kTicks1601To1970;
-}
-
-enum class Handler { TaskState, AppSettings };
-
-const std::unordered_map<std::uint32_t, Handler>& HandlerTable()
-{
-    namespace e = qmx::types;
-    static const std::unordered_map<std::uint32_t, Handler> table{
-        {e::EventName::TaskStateChanged, Handler::TaskState},
-        {e::EventName::TaskCreated, Handler::AppSettings},
-        {e::EventName::TaskDeleted, Handler::AppSettings},
-        {e::EventName::ThreatDetected, Handler::AppSettings},
-        {e::EventName::ObjectRemovedFromBackup, Handler::AppSettings},
-        {e::EventName::ObjectRestoredFromBackup, Handler::AppSettings},
-        {e::EventName::ObjectSavedToBackup, Handler::AppSettings},
-        {e::EventName::OtherObjectDetected, Handler::AppSettings},
-        {e::EventName::ApplicationSettingsChanged, Handler::AppSettings},
-        {e::EventName::BasesApplied, Handler::AppSettings},
-        {e::EventName::BasesAreTotallyOutOfDate, Handler::AppSettings},
-        {e::EventName::BasesAreOutOfDate, Handler::AppSettings},
-        {e::EventName::DenylistCorrupted, Handler::AppSettings},
-        {e::EventName::BasesCorrupted, Handler::AppSettings},
-        {e::EventName::IllegalUpdate, Handler::AppSettings},
-        {e::EventName::BackupSizeLimitReached, Handler::AppSettings},
-        {e::EventName::BackupObjectRemovedSoon, Handler::AppSettings},
-        {e::EventName::SystemIntegrityIssue, Handler::AppSettings},
-        {e::EventName::SystemIntegrityOk, Handler::AppSettings},
-        {e::EventName::BaselineBuilt, Handler::AppSettings},
-        {e::EventName::SystemIntegrityMonitorAlarmOverflow, Handler::AppSettings},
-        {e::EventName::ObjectIntegrityCannotBeChecked, Handler::AppSettings},
-        {e::EventName::IntegrityMonitorError, Handler::AppSettings},
-        {e::EventName::EncryptionDetected, Handler::AppSettings},
-        {e::EventName::HostBlocked, Handler::AppSettings},
-        {e::EventName::HostNotBlocked, Handler::AppSettings},
-        {e::EventName::HostUnblocked, Handler::AppSettings},
-        {e::EventName::NetworkActivityAllowed, Handler::AppSettings},
-        {e::EventName::NetworkActivityBlocked, Handler::AppSettings},
-        {e::EventName::PatchDownloaded, Handler::AppSettings},
-        {e::EventName::PatchInstalled, Handler::AppSettings},
-        {e::EventName::ProductModuleInstalled, Handler::AppSettings},
-    };
-    return table;
-}
-
-qmx::EventFilter MakeFilter()
-{
-    std::vector<std::uint32_t> types;
-    for (const auto& entry : HandlerTable())
-        types.push_back(entry.first);
-    std::sort(types.begin(), types.end());
-    return qmx::MakeEventFilter(types);
-}
-
-uvo::IServiceLocator* LocalLocator()
-{
-    const auto& instance = VrekGuiApp::GetInstance();
-    return instance ? instance->GetServiceLocator() : nullptr;
-}
-
-uvo::objptr_t<uvo::IServiceLocator> RemoteLocator()
-{
-    const auto& instance = VrekGuiApp::GetInstance();
-    if (!instance)
-        throw uvo::RuntimeError(kSourceFile, kNoConnectionLine, uvo::types::string16_t(u"No connection to product"));
-    return instance->GetRemoteServiceLocator();
+    return static_cast<std::int64_t>(ticks) - uvo::datetime::kPosixEpochInUtcTicks;
 }
 
 QString WithArgument(const char* id, const char* argumentId)
@@ -158,26 +86,6 @@ QString WithArgument(const char* id, const char* argumentId)
 QString LastRunText(const char* templateId, uvo::LocalDateTime time)
 {
     return qmx::tools::GetLastRunTimeDescription(qtTrId(templateId), time);
-}
-
-// An unsigned value of either width.
-bool AsUnsigned(const uvo::types::variant_t& data, std::uint64_t& value)
-{
-    if (const auto* v = data.get_if<uvo::types::variant_kind::UInt32>()) {
-        value = *v;
-        return true;
-    }
-    if (const auto* v = data.get_if<uvo::types::variant_kind::UInt64>()) {
-        value = *v;
-        return true;
-    }
-    return false;
-}
-
-bool ReadUnsigned(const qmx::Event& event, qmx::types::AdditionalName::Type name, std::uint64_t& value)
-{
-    uvo::types::variant_t data;
-    return UVO_SUCCEEDED(event.GetAdditionalData(name, data)) && AsUnsigned(data, value);
 }
 
 } // namespace
@@ -195,6 +103,46 @@ void AppInfoModel::DangerInfo::Add(int newLevel)
     ++issues[newLevel];
     UVO_TRACE(GetTracer(), uvo::trace_level::detail)
         << "DangerLevel Add(" << newLevel << "), current = " << old << ", result = " << level;
+}
+
+const EventHandlers<AppInfoModel>& AppInfoModel::Handlers()
+{
+    using qmx::types::EventName;
+    static const EventHandlers<AppInfoModel> handlers{
+        {EventName::TaskStateChanged, &AppInfoModel::OnTaskStateChanged},
+        {EventName::TaskCreated, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::TaskDeleted, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::ThreatDetected, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::ObjectRemovedFromBackup, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::ObjectRestoredFromBackup, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::ObjectSavedToBackup, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::OtherObjectDetected, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::ApplicationSettingsChanged, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::BasesApplied, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::BasesAreTotallyOutOfDate, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::BasesAreOutOfDate, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::DenylistCorrupted, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::BasesCorrupted, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::IllegalUpdate, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::BackupSizeLimitReached, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::BackupObjectRemovedSoon, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::SystemIntegrityIssue, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::SystemIntegrityOk, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::BaselineBuilt, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::SystemIntegrityMonitorAlarmOverflow, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::ObjectIntegrityCannotBeChecked, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::IntegrityMonitorError, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::EncryptionDetected, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::HostBlocked, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::HostNotBlocked, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::HostUnblocked, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::NetworkActivityAllowed, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::NetworkActivityBlocked, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::PatchDownloaded, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::PatchInstalled, &AppInfoModel::OnAppSettingsChanged},
+        {EventName::ProductModuleInstalled, &AppInfoModel::OnAppSettingsChanged},
+    };
+    return handlers;
 }
 
 AppInfoModel::AppInfoModel(QObject* parent) : AppInfoModel(parent, [] { return std::time(nullptr); }) {}
@@ -279,7 +227,7 @@ void AppInfoModel::UpdateAppInfo()
 void AppInfoModel::SetAppInfo()
 {
     UVO_TRACE(GetTracer(), uvo::trace_level::detail) << kSetAppInfoSignature;
-    const std::lock_guard<std::mutex> lock(m_mutex);
+    const ModelLock lock(m_mutex);
     try {
         m_currentDangerInfo.Reset();
         UpdateTasksInfo();
@@ -317,26 +265,23 @@ void AppInfoModel::SetAppInfo()
 void AppInfoModel::UpdateTasksInfo()
 {
     UVO_TRACE(GetTracer(), uvo::trace_level::detail) << kUpdateTasksInfoSignature;
-    const uvo::objptr_t<uvo::IServiceLocator> remoteSl = RemoteLocator();
+    const uvo::objptr_t<uvo::IServiceLocator> remoteSl = RemoteLocator(kSourceFile, kNoConnectionLine);
 
-    uvo::objptr_t<qmx::IAppInfoProvider> provider;
-    UVO_THROW_IF_FAILED_AT(kSourceFile, kAppInfoProviderLine,
-                           remoteSl->GetInterface(uvo::iid_of<qmx::IAppInfoProvider>(), 0,
-                                                  reinterpret_cast<void**>(provider.Ref())))
-        << "Cannot get IAppInfoProvider";
-    qmx::AppInfo appInfo;
-    UVO_THROW_IF_FAILED_AT(kSourceFile, kAppInfoLine, provider->GetAppInfo(appInfo)) << "Cannot get application info";
+    const qmx::AppInfo appInfo =
+        Status::ReadAppInfo(remoteSl.get(), {kSourceFile, kAppInfoProviderLine, kAppInfoLine});
+    const Status::StatusFacts facts = Status::Interpret(appInfo);
 
-    UVO_TRACE(GetTracer(), uvo::trace_level::detail) << "OAS Task is " << (appInfo.isOASEnabled() ? "enabled" : "disabled");
-    if (!appInfo.isOASEnabled())
+    UVO_TRACE(GetTracer(), uvo::trace_level::detail)
+        << "OAS Task is " << (facts.fileProtectionEnabled ? "enabled" : "disabled");
+    if (!facts.fileProtectionEnabled)
         m_currentDangerInfo.Add(Critical);
 
     OnDemandTaskListActions actions(LocalLocator());
 
     // A task the user may not see reads as a default record; more than one match as well.
-    auto lookup = [&](const char* id, const char* what, int line, qmx::gui::TaskInfo& task) {
-        const result_t result = actions.GetTaskInfo(remoteSl.get(), id, task);
-        if (result == kAccessDenied) {
+    auto lookup = [&](qmx::core::TaskId id, const char* what, int line, qmx::gui::TaskInfo& task) {
+        const result_t result = actions.GetTaskInfo(remoteSl.get(), std::to_string(id), task);
+        if (result == uvo::errors::eAccessDenied) {
             UVO_TRACE(GetTracer(), uvo::trace_level::info)
                 << kSourceFile << ":" << line << ", current user doesn't have an access to " << what;
             task = qmx::gui::TaskInfo();
@@ -349,14 +294,14 @@ void AppInfoModel::UpdateTasksInfo()
     };
 
     qmx::gui::TaskInfo scanTask;
-    const bool scanTaskVisible = lookup(kScanTaskId, "ODS task info", kScanTaskInfoLine, scanTask);
-    const bool scanRunning = scanTask.state == kTaskStarted;
-    if (scanRunning || appInfo.lastMyCompScanTime != 0) {
+    const bool scanTaskVisible =
+        lookup(task_ids::kScanMyComputer, "ODS task info", kScanTaskInfoLine, scanTask);
+    const bool scanRunning = scanTask.state == TaskState::Started;
+    if (scanRunning || facts.fullScanEverRun) {
         qmx::OxsStatistic statistics;
-        if (UVO_FAILED(actions.GetTaskStatistics(remoteSl.get(), uvo::types::string16_t(kFullScanStatisticsName),
-                                                 statistics))) {
-            UVO_TRACE(GetTracer(), uvo::trace_level::warning)
-                << "Error while taking task statistics for " << kFullScanStatisticsName;
+        const uvo::types::string16_t& fullScan = qmx::types::task_names::kScanMyComputer;
+        if (UVO_FAILED(actions.GetTaskStatistics(remoteSl.get(), fullScan, statistics))) {
+            UVO_TRACE(GetTracer(), uvo::trace_level::warning) << "Error while taking task statistics for " << fullScan;
         } else {
             const bool threats = statistics.counters.threatsFound >= 1;
             SetText(m_infoLastScanResult, qtTrId(threats ? "taskResult-Threat detected" : "taskResult-Nothing detected"),
@@ -375,9 +320,10 @@ void AppInfoModel::UpdateTasksInfo()
     }
 
     qmx::gui::TaskInfo updateTask;
-    const bool updateTaskVisible = lookup(kUpdateTaskId, "Update task info", kUpdateTaskInfoLine, updateTask);
-    const bool updateRunning = updateTask.state == kTaskStarted;
-    if (updateRunning || appInfo.lastUpdateTime != 0 || appInfo.basesInfo.state != qmx::bases_state::kNotLoaded) {
+    const bool updateTaskVisible =
+        lookup(task_ids::kUpdate, "Update task info", kUpdateTaskInfoLine, updateTask);
+    const bool updateRunning = updateTask.state == TaskState::Started;
+    if (updateRunning || appInfo.lastUpdateTime != 0 || facts.bases != Status::Bases::NotLoaded) {
         QString text;
         if (updateRunning)
             text = LastRunText("appInfo-Running, started one", FromSeconds(updateTask.startTime));
@@ -398,21 +344,21 @@ void AppInfoModel::UpdateTasksInfo()
         DangerLevel level;
         bool error;
     };
-    static const BasesRow kBasesRows[] = {
-        {"appInfo-AVBases are not loaded", Critical, true},
-        {"appInfo-AVBases are up to date", OK, false},
-        {"appInfo-AVBases are out of date", Warning, true},
-        {"appInfo-AVBases are totally out of date", Critical, true},
+    static const std::map<Status::Bases, BasesRow> kBasesRows = {
+        {Status::Bases::NotLoaded, {"appInfo-AVBases are not loaded", Critical, true}},
+        {Status::Bases::UpToDate, {"appInfo-AVBases are up to date", OK, false}},
+        {Status::Bases::OutOfDate, {"appInfo-AVBases are out of date", Warning, true}},
+        {Status::Bases::TotallyOutOfDate, {"appInfo-AVBases are totally out of date", Critical, true}},
     };
-    const std::uint32_t basesState = appInfo.basesInfo.state;
-    const BasesRow bases = basesState < std::size(kBasesRows) ? kBasesRows[basesState] : BasesRow{nullptr, OK, false};
+    const auto row = kBasesRows.find(facts.bases);
+    const BasesRow bases = row != kBasesRows.end() ? row->second : BasesRow{nullptr, OK, false};
     SetFlag(m_infoDatabasesIsError, bases.error, &AppInfoModel::infoDatabasesIsErrorChanged);
     SetText(m_infoDatabasesState, bases.text ? qtTrId(bases.text) : QString(), &AppInfoModel::infoDatabasesStateChanged);
 
     if (updateTaskVisible) {
         if (bases.level != OK)
             m_currentDangerInfo.Add(bases.level);
-        if (appInfo.patchState >= 2 && appInfo.patchState <= 5)
+        if (facts.pending != Status::Pending::Nothing)
             m_currentDangerInfo.Add(OK);
     }
 }
@@ -420,9 +366,8 @@ void AppInfoModel::UpdateTasksInfo()
 void AppInfoModel::UpdateBackupInfo()
 {
     UVO_TRACE(GetTracer(), uvo::trace_level::detail) << kUpdateBackupInfoSignature;
-    const uvo::objptr_t<uvo::IServiceLocator> remoteSl = RemoteLocator();
-    BackupActions backup(LocalLocator());
-    if (backup.IsBackupAlmostFull(remoteSl.get())) {
+    const uvo::objptr_t<uvo::IServiceLocator> remoteSl = RemoteLocator(kSourceFile, kNoConnectionLine);
+    if (Status(LocalLocator()).IsStorageAlmostFull(remoteSl.get())) {
         UVO_TRACE(GetTracer(), uvo::trace_level::info) << "Storage limit is reached";
         m_currentDangerInfo.Add(Warning);
     }
@@ -431,7 +376,7 @@ void AppInfoModel::UpdateBackupInfo()
 void AppInfoModel::UpdateTaskAvailabilityInfo()
 {
     UVO_TRACE(GetTracer(), uvo::trace_level::detail) << kUpdateTaskAvailabilityInfoSignature;
-    const uvo::objptr_t<uvo::IServiceLocator> remoteSl = RemoteLocator();
+    const uvo::objptr_t<uvo::IServiceLocator> remoteSl = RemoteLocator(kSourceFile, kNoConnectionLine);
     OnDemandTaskListActions actions(LocalLocator());
     qmx::gui::TaskInfos scanTasks;
     UVO_THROW_IF_FAILED_AT(kSourceFile, kScanTasksLine, actions.GetScanTaskList(remoteSl.get(), scanTasks))
@@ -442,8 +387,7 @@ void AppInfoModel::UpdateTaskAvailabilityInfo()
 
     std::size_t hidden = 0;
     for (const qmx::gui::TaskInfo& task : scanTasks)
-        if (task.taskId == kHiddenScanTaskA || task.taskId == kHiddenScanTaskB ||
-            (task.isTemporary && task.state == kTaskStopped))
+        if (task_ids::IsHiddenScanTask(task.taskId) || (task.isTemporary && task.state == TaskState::Stopped))
             ++hidden;
     const bool scanAvailable = scanTasks.size() > hidden;
     const bool updateAvailable = !updateTasks.empty();
@@ -459,8 +403,9 @@ void AppInfoModel::Subscribe()
     UVO_TRACE(GetTracer(), uvo::trace_level::detail) << kSubscribeSignature;
     if (!m_events.Create(LocalLocator(), ""))
         return;
-    const result_t result = m_events.Subscribe(RemoteLocator().get(), uvo::types::string16_t(u"AppInfoModel"),
-                                               MakeFilter(), [this](const qmx::Event& event) { return OnEvent(event); });
+    const result_t result =
+        m_events.Subscribe(RemoteLocator(kSourceFile, kNoConnectionLine).get(), uvo::types::string16_t(u"AppInfoModel"),
+                           FilterOf(Handlers()), [this](const qmx::Event& event) { return OnEvent(event); });
     UVO_TRACE_IF_FAILED_AT(kSourceFile, kSubscribeLine, m_events.Tracer(), result) << "Cannot subscribe";
 }
 
@@ -474,12 +419,10 @@ result_t AppInfoModel::OnEvent(const qmx::Event& event)
 {
     try {
         UVO_TRACE(GetTracer(), uvo::trace_level::detail) << kOnEventSignature << "(" << event.type << ")";
-        const auto& table = HandlerTable();
-        const auto found = table.find(event.type);
-        if (found == table.end())
+        if (Handlers().count(event.type) == 0)
             throw uvo::InvalidArgumentException(kSourceFile, kOnEventLine,
                                                 uvo::types::string16_t(u"No handler for the event type"));
-        return found->second == Handler::TaskState ? OnTaskStateChanged(event) : OnAppSettingsChanged(event);
+        return DispatchEvent(*this, Handlers(), event);
     } catch (...) {
         return uvo::HandleCurrentException(GetTracer(), kOnEventSignature);
     }
@@ -503,15 +446,17 @@ result_t AppInfoModel::OnTaskStateChanged(const qmx::Event& event)
 {
     try {
         std::uint64_t taskId = 0;
-        UVO_THROW_UNLESS_AT(kSourceFile, kTaskIdLine, ReadUnsigned(event, qmx::types::AdditionalName::TaskId, taskId))
+        UVO_THROW_UNLESS_AT(kSourceFile, kTaskIdLine,
+                            event_fields::Read(event, qmx::types::AdditionalName::TaskId, taskId,
+                                               &event_fields::AsUnsigned))
             << "There is no TaskId field in task event!";
 
-        const uvo::objptr_t<uvo::IServiceLocator> remoteSl = RemoteLocator();
+        const uvo::objptr_t<uvo::IServiceLocator> remoteSl = RemoteLocator(kSourceFile, kNoConnectionLine);
         OnDemandTaskListActions actions(LocalLocator());
         qmx::gui::TaskInfo task;
         const std::string id = std::to_string(taskId);
         const result_t found = actions.GetTaskInfo(remoteSl.get(), id, task);
-        if (found == kAccessDenied) {
+        if (found == uvo::errors::eAccessDenied) {
             UVO_TRACE(GetTracer(), uvo::trace_level::info) << kSourceFile << ":" << kTaskInfoLine
                                                            << ", current user doesn't have an access to " << id
                                                            << " task info";
@@ -522,7 +467,8 @@ result_t AppInfoModel::OnTaskStateChanged(const qmx::Event& event)
         if (found == uvo::sOk && task.isTemporary && IsScanTaskType(task.taskType)) {
             std::uint64_t state = 0;
             UVO_THROW_UNLESS_AT(kSourceFile, kTaskStateLine,
-                                ReadUnsigned(event, qmx::types::AdditionalName::TaskState, state))
+                                event_fields::Read(event, qmx::types::AdditionalName::TaskState, state,
+                                                   &event_fields::AsUnsigned))
                 << " There is no TaskState field in task event!";
             uvo::types::variant_t prevTaskState;
             result_t prevResult = uvo::sOk;
@@ -532,12 +478,12 @@ result_t AppInfoModel::OnTaskStateChanged(const qmx::Event& event)
             if (UVO_FAILED(prevResult))
                 return prevResult;
             std::uint64_t prevState = 0;
-            UVO_THROW_UNLESS_AT(kSourceFile, kPrevTaskStateLine, AsUnsigned(prevTaskState, prevState))
+            UVO_THROW_UNLESS_AT(kSourceFile, kPrevTaskStateLine, event_fields::AsUnsigned(prevTaskState, prevState))
                 << " failed to get prev task state field";
             UVO_TRACE(GetTracer(), uvo::trace_level::detail)
                 << "Got info about temporary task " << taskId << ", current state: " << state
                 << ", previous state: " << prevState;
-            if (state == kTaskStarting || (state == kTaskStarted && prevState != kTaskStarting))
+            if (state == TaskState::Starting || (state == TaskState::Started && prevState != TaskState::Starting))
                 emit customScanStarted();
             return uvo::sOk;
         }
@@ -550,26 +496,17 @@ result_t AppInfoModel::OnTaskStateChanged(const qmx::Event& event)
 
 void AppInfoModel::SetText(QString& member, const QString& value, void (AppInfoModel::*changed)(const QString&))
 {
-    if (member == value)
-        return;
-    member = value;
-    emit(this->*changed)(member);
+    SetIfChanged(*this, member, value, changed);
 }
 
 void AppInfoModel::SetFlag(bool& member, bool value, void (AppInfoModel::*changed)(bool))
 {
-    if (member == value)
-        return;
-    member = value;
-    emit(this->*changed)(member);
+    SetIfChanged(*this, member, value, changed);
 }
 
 void AppInfoModel::SetDangerLevel(DangerLevel level)
 {
-    if (m_dangerLevel == level)
-        return;
-    m_dangerLevel = level;
-    emit dangerLevelChanged(level);
+    SetIfChanged(*this, m_dangerLevel, level, &AppInfoModel::dangerLevelChanged);
 }
 
 } // namespace gui

@@ -5,6 +5,7 @@
 // and at least once a minute; product events only mark the panel for the next reload.
 
 #include <gui/common/model_events.h>
+#include <gui/common/model_mutex.h>
 
 #include <types/event.h>
 
@@ -18,7 +19,6 @@
 #include <ctime>
 #include <functional>
 #include <map>
-#include <mutex>
 
 namespace qmx {
 namespace gui {
@@ -107,7 +107,9 @@ private:
     void Subscribe();
     void Unsubscribe();
 
+    static const EventHandlers<AppInfoModel>& Handlers();
     result_t OnTaskStateChanged(const qmx::Event& event);
+    // Every other handled event only marks the panel for a reload.
     result_t OnAppSettingsChanged(const qmx::Event& event);
     void MarkChanged(const char* signature);
 
@@ -134,7 +136,7 @@ private:
     std::time_t m_lastReloadTime = 0;
     bool m_allowUserManageLocalTasks = false;
     bool m_allowUserManageGroupTasks = false;
-    std::mutex m_mutex;
+    ModelMutex m_mutex;
     QTimer* m_timer = nullptr;
     DangerInfo m_currentDangerInfo;
     ModelEvents m_events{this};

@@ -2,7 +2,7 @@
 
 #include <gui/backup_manager/one_item_info.h>
 #include <gui/common/entry_guard.h>
-#include <gui/vrek_gui.h>
+#include <gui/common/remote_locator.h>
 
 #include <uvo/rtl/check.h>
 #include <uvo/rtl/error_handling.h>
@@ -27,23 +27,12 @@ constexpr char kAddSignature[] = "void qmx::gui::BackupActionsWorker::AddToBacku
 constexpr char kRemoveSignature[] = "void qmx::gui::BackupActionsWorker::RemoveFromBackup(QVariant)";
 constexpr char kRestoreSignature[] = "void qmx::gui::BackupActionsWorker::RestoreFromBackup(QVariant)";
 
-uvo::IServiceLocator* ApplicationRootLocator()
-{
-    const auto& instance = VrekGuiApp::GetInstance();
-    return instance ? instance->GetServiceLocator() : nullptr;
-}
-
-uvo::objptr_t<uvo::IServiceLocator> ApplicationRemoteLocator()
-{
-    const auto& instance = VrekGuiApp::GetInstance();
-    if (!instance)
-        throw uvo::RuntimeError(kSourceFile, kNoConnectionLine, uvo::types::string16_t(u"No connection to product"));
-    return instance->GetRemoteServiceLocator();
-}
-
 } // namespace
 
-BackupActionsWorker::BackupActionsWorker() : BackupActionsWorker(ApplicationRootLocator(), &ApplicationRemoteLocator) {}
+BackupActionsWorker::BackupActionsWorker()
+    : BackupActionsWorker(LocalLocator(), [] { return RemoteLocator(kSourceFile, kNoConnectionLine); })
+{
+}
 
 BackupActionsWorker::BackupActionsWorker(uvo::IServiceLocator* rootSl, RemoteLocatorSource remoteSl)
     : m_backupActions(std::make_unique<BackupActions>(rootSl)), m_remoteSl(std::move(remoteSl))

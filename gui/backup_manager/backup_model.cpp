@@ -2,8 +2,11 @@
 
 #include <gui/backup_manager/backup_actions_worker.h>
 #include <gui/common/entry_guard.h>
+#include <gui/common/event_fields.h>
+#include <gui/common/remote_locator.h>
 #include <gui/common/role_names.h>
-#include <gui/vrek_gui.h>
+#include <gui/common/set_if_changed.h>
+#include <gui/common/tr_once.h>
 
 #include <types/enum_names.h>
 
@@ -21,6 +24,7 @@ namespace gui {
 namespace {
 
 constexpr char kSourceFile[] = "gui/backup_manager/backup_model.cpp";
+constexpr int kNoConnectionLine = 172;
 constexpr int kObjectIdLine = 236;
 constexpr int kObjectIdKindLine = 241;
 constexpr int kRemovedSoonLine = 277;
@@ -42,11 +46,6 @@ constexpr char kActionSignature[] = "void qmx::gui::BackupModel::removeFromBacku
 constexpr char16_t kReceiverName[] = u"BackupModel";
 constexpr int kTickIntervalMs = 1000;
 
-using Handler = result_t (BackupModel::*)(const qmx::Event&);
-
-// Built once per process.
-const std::map<std::uint32_t, Handler>& HandlerTable();
-
 using Getter = QVariant (*)(const OneItemInfo&);
 
 const std::map<int, Getter>& GetterTable()
@@ -64,43 +63,14 @@ const std::map<int, Getter>& GetterTable()
 
 QString RestoreErrorText(int code)
 {
-    // Translated once per process.
-    static const std::map<std::uint32_t, QString> texts = {
-        {0x80010105u, qtTrId("storage-Cannot restore. File already exists.")},
-        {0x80010103u, qtTrId("storage-Cannot restore. Directory does not exist.")},
-        {0xA0000003u, qtTrId("storage-Cannot restore to read-only filesystem.")},
-        {0xA0000004u, qtTrId("storage-Cannot restore object without absolute path.")},
+    static const std::map<std::uint32_t, const char*> ids = {
+        {0x80010105u, "storage-Cannot restore. File already exists."},
+        {0x80010103u, "storage-Cannot restore. Directory does not exist."},
+        {0xA0000003u, "storage-Cannot restore to read-only filesystem."},
+        {0xA0000004u, "storage-Cannot restore object without absolute path."},
     };
-    static const QString unknown = qtTrId("storage-Cannot restore. Unknown error.");
-    const auto found = texts.find(static_cast<std::uint32_t>(code));
-    return found == texts.end() ? unknown : found->second;
-}
-
-// An id of any integer kind that holds a non-negative value.
-bool ReadId(const uvo::types::variant_t& data, quint64& id)
-{
-    namespace kind = uvo::types::variant_kind;
-    if (const auto* v = data.get_if<kind::UInt64>())
-        return id = *v, true;
-    if (const auto* v = data.get_if<kind::UInt32>())
-        return id = *v, true;
-    if (const auto* v = data.get_if<kind::UInt16>())
-        return id = *v, true;
-    if (const auto* v = data.get_if<kind::UInt8>())
-        return id = *v, true;
-    std::int64_t value = -1;
-    if (const auto* v = data.get_if<kind::Int64>())
-        value = *v;
-    else if (const auto* v = data.get_if<kind::Int32>())
-        value = *v;
-    else if (const auto* v = data.get_if<kind::Int16>())
-        value = *v;
-    else if (const auto* v = data.get_if<kind::Int8>())
-        value = *v;
-    if (value < 0)
-        return false;
-    id = static_cast<quint64>(value);
-    return true;
+    const auto found = ids.find(static_cast<std::uint32_t>(code));
+    return TrOnce(found == ids.end() ? "storage-Cannot restore. Unknown error." : found->second);
 }
 
 result_t ObjectIdOf(const qmx::Event& event, quint64& id)
@@ -112,7 +82,9 @@ result_t ObjectIdOf(const qmx::Event& event, quint64& id)
         << "there is no field ObjectId";
     if (UVO_FAILED(result))
         return result;
-    const bool idRead = ReadId(data, id);
+    std::uint64_t read = 0;
+    const bool idRead = event_fields::AsNonNegative(data, read);
+    id = read;
     if (!idRead) {
         UVO_TRACE_UNLESS_AT(kSourceFile, kObjectIdKindLine, GetTracer(), idRead) << "there is no field ObjectId";
         return uvo::errors::eUnspecified;
@@ -166,13 +138,12 @@ BackupModel::BackupModel(QObject* parent, int tickIntervalMs) : QAbstractListMod
         m_thread.start(QThread::InheritPriority);
         emit GetBackupInfo();
 
-        const auto& instance = VrekGuiApp::GetInstance();
-        if (!m_events.Create(instance ? instance->GetServiceLocator() : nullptr, kConstructorSignature))
+        if (!m_events.Create(LocalLocator(), kConstructorSignature))
             return;
-        if (!instance)
+        if (!VrekGuiApp::GetInstance())
             return;
-        m_events.Subscribe(instance->GetRemoteServiceLocator().get(), uvo::types::string16_t(kReceiverName),
-                           qmx::MakeEventFilter({15, 16, 17, 60}),
+        m_events.Subscribe(RemoteLocator(kSourceFile, kNoConnectionLine).get(), uvo::types::string16_t(kReceiverName),
+                           FilterOf(Handlers()),
                            [this](const qmx::Event& event) { return OnEvent(event); });
 
         m_timer = new QTimer(this);
@@ -224,11 +195,9 @@ result_t BackupModel::OnEvent(const qmx::Event& event)
     return uvo::sOk;
 }
 
-namespace {
-
-const std::map<std::uint32_t, Handler>& HandlerTable()
+const EventHandlers<BackupModel>& BackupModel::Handlers()
 {
-    static const std::map<std::uint32_t, Handler> table = {
+    static const EventHandlers<BackupModel> table = {
         {types::EventName::ObjectRemovedFromBackup, &BackupModel::OnObjectRemovedFromBackup},
         {types::EventName::ObjectRestoredFromBackup, &BackupModel::OnObjectRemovedFromBackup},
         {types::EventName::ObjectSavedToBackup, &BackupModel::OnObjectSavedToBackup},
@@ -237,11 +206,9 @@ const std::map<std::uint32_t, Handler>& HandlerTable()
     return table;
 }
 
-} // namespace
-
 void BackupModel::processReceivedEvent(const qmx::Event& event)
 {
-    GuardEntry(kProcessEventSignature, [&] { (this->*HandlerTable().at(event.type))(event); });
+    GuardEntry(kProcessEventSignature, [&] { DispatchEvent(*this, Handlers(), event); });
 }
 
 result_t BackupModel::QueueObject(const qmx::Event& event, QList<qulonglong>& queue)
@@ -251,7 +218,7 @@ result_t BackupModel::QueueObject(const qmx::Event& event, QList<qulonglong>& qu
     if (UVO_FAILED(result))
         return result;
     queue.append(id);
-    m_lastChangeTime = std::time(nullptr);
+    RecordChange();
     return uvo::sOk;
 }
 
@@ -288,21 +255,18 @@ result_t BackupModel::OnBackupObjectRemovedSoon(const qmx::Event& event)
 void BackupModel::UpdateBackupListInfo()
 {
     GuardEntry(kUpdateSignature, [&] {
-        if (m_lastChangeTime == 0)
+        if (!HasPendingChanges())
             return;
         DeleteFromBackupList();
         AddToBackupList();
         PublishSize();
-        m_lastChangeTime = 0;
+        ChangesApplied();
     });
 }
 
 void BackupModel::PublishSize()
 {
-    if (m_rows.size() == m_backupSize)
-        return;
-    m_backupSize = m_rows.size();
-    emit backupSizeChanged(m_backupSize);
+    SetIfChanged(*this, m_backupSize, m_rows.size(), &BackupModel::backupSizeChanged);
 }
 
 void BackupModel::DeleteFromBackupList()
@@ -383,7 +347,7 @@ void BackupModel::AddBackupItems(QVariant info)
         if (!rows)
             return;
         m_itemsToAdd.append(*rows);
-        m_lastChangeTime = std::time(nullptr);
+        RecordChange();
     });
 }
 
@@ -499,18 +463,12 @@ int BackupModel::getToRemoveAll()
 
 void BackupModel::backgroundActionBegin()
 {
-    if (m_storageIsBusy)
-        return;
-    m_storageIsBusy = true;
-    emit storageIsBusyChanged(true);
+    SetIfChanged(*this, m_storageIsBusy, true, &BackupModel::storageIsBusyChanged);
 }
 
 void BackupModel::backgroundActionEnd()
 {
-    if (!m_storageIsBusy)
-        return;
-    m_storageIsBusy = false;
-    emit storageIsBusyChanged(false);
+    SetIfChanged(*this, m_storageIsBusy, false, &BackupModel::storageIsBusyChanged);
 }
 
 } // namespace gui

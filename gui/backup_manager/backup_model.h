@@ -92,17 +92,23 @@ public:
     result_t OnBackupObjectRemovedSoon(const qmx::Event& event);
 
 private:
+    static const EventHandlers<BackupModel>& Handlers();
     // Queues the event's object for the next list update.
     result_t QueueObject(const qmx::Event& event, QList<qulonglong>& queue);
     void DeleteFromBackupList();
     void AddToBackupList();
     void PublishSize();
+    void RecordChange() noexcept { m_lastChangeTime = std::time(nullptr); }
+    bool HasPendingChanges() const noexcept { return m_lastChangeTime != 0; }
+    void ChangesApplied() noexcept { m_lastChangeTime = 0; }
     void EmitSelection(const BackupIdList& ids, bool restore);
 
     int m_backupSize = 0;
     bool m_storageIsBusy = false;
     QList<OneItemInfo> m_rows;
     QTimer* m_timer = nullptr;
+    // When the last pending change was recorded; 0: nothing pending (RecordChange,
+    // HasPendingChanges, ChangesApplied).
     std::time_t m_lastChangeTime = 0;
     QList<qulonglong> m_objectsToDelete;
     QList<OneItemInfo> m_itemsToAdd;

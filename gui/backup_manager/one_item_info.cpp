@@ -1,6 +1,8 @@
 #include <gui/backup_manager/one_item_info.h>
 
 #include <gui/common/entry_guard.h>
+#include <gui/common/text_escape.h>
+#include <gui/common/tr_once.h>
 #include <gui/qml_helpers/text_tools.h>
 
 #include <uvo/rtl/error_handling.h>
@@ -21,30 +23,13 @@ namespace {
 
 constexpr char kConstructorSignature[] = "qmx::gui::OneItemInfo::OneItemInfo(const qmx::BackupItemInfo&, uint32_t)";
 
-// Translated once, on the first row of the process.
-struct RowTexts {
-    QString path = qtTrId("storage-Path:");
-    QString dateAdded = qtTrId("storage-Date added:");
-    QString removedOn = qtTrId("storage-Will be removed on: ");
-    QString fileSize = qtTrId("storage-File size:");
-    QString invalidPath = qtTrId("storage-Invalid path");
-    std::string minuteFormat = qtTrId("datetime-format-min").toStdString();
-    std::string dayFormat = qtTrId("datetime-format-day").toStdString();
-
-    static const RowTexts& Get()
-    {
-        static const RowTexts texts;
-        return texts;
-    }
-};
-
-QString PathLine(const uvo::types::string16_t& path, const RowTexts& texts)
+QString PathLine(const uvo::types::string16_t& path)
 {
     try {
         const std::string local = uvo::text::Cast<std::string>(path.c_str(), static_cast<unsigned long>(path.size()));
-        return texts.path + QString::fromStdString(qmx::tools::EscapeControls(local));
+        return TrOnce("storage-Path:") + QString::fromStdString(EscapeControls(local));
     } catch (...) {
-        return texts.invalidPath;
+        return TrOnce("storage-Invalid path");
     }
 }
 
@@ -77,15 +62,15 @@ OneItemInfo::OneItemInfo(const qmx::BackupItemInfo& item, std::uint32_t storageP
 {
     UVO_TRACE(GetTracer(), uvo::trace_level::detail) << kConstructorSignature;
     try {
-        const RowTexts& texts = RowTexts::Get();
         detectName = QString::fromUtf8(item.detectionName.c_str(), static_cast<int>(item.detectionName.size()));
         path = item.path;
-        additionalInfo.append(PathLine(item.path, texts));
+        additionalInfo.append(PathLine(item.path));
         const uvo::LocalDateTime added = uvo::datetime::UtcToPosix(item.dateAdded);
-        additionalInfo.append(texts.dateAdded + FormatDate(added, texts.minuteFormat));
+        additionalInfo.append(TrOnce("storage-Date added:") + FormatDate(added, TrOnceUtf8("datetime-format-min")));
         if (storagePeriodDays != 0)
-            additionalInfo.append(texts.removedOn + FormatDate(RemovalDate(added, storagePeriodDays), texts.dayFormat));
-        additionalInfo.append(texts.fileSize + QString::number(static_cast<qulonglong>(item.size)));
+            additionalInfo.append(TrOnce("storage-Will be removed on: ") +
+                                  FormatDate(RemovalDate(added, storagePeriodDays), TrOnceUtf8("datetime-format-day")));
+        additionalInfo.append(TrOnce("storage-File size:") + QString::number(static_cast<qulonglong>(item.size)));
     } catch (...) {
         uvo::HandleCurrentException(GetTracer(), "failed to convert BackupItemInfo to OneItemInfo");
     }

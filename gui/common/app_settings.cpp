@@ -1,6 +1,6 @@
 #include <gui/common/app_settings.h>
 
-#include <gui/vrek_gui.h>
+#include <gui/common/remote_locator.h>
 
 #include <types/app_settings.h>
 #include <types/enum_registry.h>
@@ -21,10 +21,7 @@ constexpr char kGetSignature[] = "qmx::types::WunUsage::Type qmx::gui::app_setti
 
 uvo::objptr_t<qmx::IAppSettingsHandler> Handler()
 {
-    const auto& instance = VrekGuiApp::GetInstance();
-    if (!instance)
-        throw uvo::RuntimeError(kSourceFile, kNoConnectionLine, uvo::types::string16_t(u"No connection to product"));
-    return instance->GetRemoteInterfaceImpl(static_cast<qmx::IAppSettingsHandler*>(nullptr));
+    return RemoteInterface<qmx::IAppSettingsHandler>(kSourceFile, kNoConnectionLine);
 }
 
 } // namespace

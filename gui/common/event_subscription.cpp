@@ -34,9 +34,7 @@ constexpr char kGetReceiverNameSignature[] =
 void TraceSystemCheckFailure(uvo::ITracer* tracer, std::int32_t line, const char* expression, result_t result,
                              const char* text) noexcept
 {
-    UVO_TRACE(tracer, uvo::trace_level::error)
-        << uvo::detail::format_check_error_header{kSourceFile, line, expression, uvo::detail::kResultCheck}
-        << "result = " << uvo::detail::format_result(result) << text;
+    UVO_TRACE_CHECK_FAILED_AT(uvo::trace_level::error, kSourceFile, line, tracer, expression, result) << text;
 }
 
 } // namespace

@@ -33,11 +33,9 @@ result_t EventsProcessor::FinalConstruct()
     UVO_TRACE(GetTracer(), uvo::trace_level::verbose) << "FinalConstruct";
     const result_t result = uvo::CreateInstance(GetServiceLocator(), m_eventSubscription.Ref());
     if (UVO_FAILED(result)) {
-        UVO_TRACE(GetTracer(), uvo::trace_level::error)
-            << uvo::detail::format_check_error_header{kSourceFile, kCreateSubscriptionLine,
-                                                      "uvo::CreateInstance(GetServiceLocator(), m_eventSubscription.Ref())",
-                                                      uvo::detail::kResultCheck}
-            << "result = " << uvo::detail::format_result(result) << "Cannot create EventSubscription instance";
+        UVO_TRACE_CHECK_FAILED_AT(uvo::trace_level::error, kSourceFile, kCreateSubscriptionLine, GetTracer(),
+                                  "uvo::CreateInstance(GetServiceLocator(), m_eventSubscription.Ref())", result)
+            << "Cannot create EventSubscription instance";
         return result;
     }
     return uvo::sOk;

@@ -28,7 +28,7 @@ void ModelEvents::Relay::Post(std::unique_ptr<Work> work)
     // Made before the hand-over, so that the lock also orders its making before its reading.
     auto wakeUp = std::make_unique<QEvent>(kWorkPosted);
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        ModelLock lock(m_mutex);
         m_queue.push_back(std::move(work));
     }
     QCoreApplication::postEvent(this, wakeUp.release());
@@ -40,7 +40,7 @@ bool ModelEvents::Relay::event(QEvent* event)
     bool posted = false;
     {
         // Taken before the event is read: see Post.
-        std::lock_guard<std::mutex> lock(m_mutex);
+        ModelLock lock(m_mutex);
         posted = event->type() == kWorkPosted;
         if (posted && !m_queue.empty()) {
             work = std::move(m_queue.front());

@@ -14,6 +14,7 @@
 
 #include <gui/common/entry_guard.h>
 #include <gui/common/events_processor.h>
+#include <gui/common/model_mutex.h>
 
 #include <types/event.h>
 
@@ -26,11 +27,13 @@
 #include <QEvent>
 #include <QObject>
 
+#include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
-#include <mutex>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace qmx {
 namespace gui {
@@ -103,7 +106,7 @@ private:
         bool event(QEvent* event) override;
 
     private:
-        std::mutex m_mutex;
+        ModelMutex m_mutex;
         std::deque<std::unique_ptr<Work>> m_queue;
     };
 
@@ -112,6 +115,38 @@ private:
     // Destroyed with the owner, and the work still queued with it.
     mutable Relay m_relay;
 };
+
+// A model's handler table: event type to the member that handles it, built once per
+// process. Its keys are the first list of the model's subscription filter
+// (HandledEventTypes), so that the two never drift apart.
+template <class Model>
+using EventHandlers = std::map<std::uint32_t, result_t (Model::*)(const qmx::Event&)>;
+
+// The handler of the event's type, called on `model`. A type the table lacks throws
+// std::out_of_range ("map::at"), as the Parts' handler tables fail.
+template <class Model>
+result_t DispatchEvent(Model& model, const EventHandlers<Model>& handlers, const qmx::Event& event)
+{
+    return (model.*handlers.at(event.type))(event);
+}
+
+// The event types of a handler table, ascending.
+template <class Handler>
+std::vector<std::uint32_t> HandledEventTypes(const std::map<std::uint32_t, Handler>& handlers)
+{
+    std::vector<std::uint32_t> types;
+    types.reserve(handlers.size());
+    for (const auto& entry : handlers)
+        types.push_back(entry.first);
+    return types;
+}
+
+// The subscription filter of a handler table (the fixed second list less its types).
+template <class Handler>
+qmx::EventFilter FilterOf(const std::map<std::uint32_t, Handler>& handlers)
+{
+    return qmx::MakeEventFilter(HandledEventTypes(handlers));
+}
 
 } // namespace gui
 } // namespace qmx

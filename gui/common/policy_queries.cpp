@@ -1,6 +1,6 @@
 #include <gui/common/policy_queries.h>
 
-#include <gui/vrek_gui.h>
+#include <gui/common/remote_locator.h>
 
 #include <types/services/policy_provider.h>
 
@@ -22,11 +22,8 @@ constexpr char kGetPolicyTypeSignature[] = "qmx::QmxPolicy::PolicyType qmx::gui:
 // The policy query with a record of its own; the record is built and dropped each time.
 result_t QueryPolicy(qmx::QmxPolicy::PolicyType& policyType)
 {
-    const auto& instance = VrekGuiApp::GetInstance();
-    if (!instance)
-        throw uvo::RuntimeError(kSourceFile, kNoConnectionLine, uvo::types::string16_t(u"No connection to product"));
     const uvo::objptr_t<qmx::IPolicyManager> manager =
-        instance->GetRemoteInterfaceImpl(static_cast<qmx::IPolicyManager*>(nullptr));
+        RemoteInterface<qmx::IPolicyManager>(kSourceFile, kNoConnectionLine);
     qmx::QmxPolicy policy;
     const result_t result = manager->GetPolicy(policy);
     policyType = policy.policyType;
@@ -40,11 +37,9 @@ result_t IsUserManageTasksAllowed(bool& allowUserManageLocalTasks, bool& allowUs
     UVO_TRACE(GetTracer(), uvo::trace_level::detail)
         << kIsUserManageTasksAllowedSignature << "(..., ...)";
     try {
-        const auto& instance = VrekGuiApp::GetInstance();
-        if (!instance)
-            return uvo::errors::eUnspecified;
+        // Without the application object, as without a connection: the query fails.
         const uvo::objptr_t<qmx::IPolicyProvider> provider =
-            instance->GetRemoteInterfaceImpl(static_cast<qmx::IPolicyProvider*>(nullptr));
+            RemoteInterface<qmx::IPolicyProvider>(kSourceFile, kNoConnectionLine);
         if (!provider)
             return uvo::errors::eUnspecified;
         return provider->GetTaskManagementRights(allowUserManageLocalTasks, allowUserManageGroupTasks);

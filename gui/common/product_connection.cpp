@@ -1,5 +1,7 @@
 #include <gui/common/product_connection.h>
 
+#include <gui/common/set_if_changed.h>
+
 #include <qmx_common/startup_data.h>
 #include <types/services/product_info_provider.h>
 
@@ -186,18 +188,12 @@ void ProductConnection::onTimer()
 
 void ProductConnection::setIsConnectedToProduct(bool value)
 {
-    if (m_isConnectedToProduct == value)
-        return;
-    m_isConnectedToProduct = value;
-    emit isConnectedToProductChanged(value);
+    SetIfChanged(*this, m_isConnectedToProduct, value, &ProductConnection::isConnectedToProductChanged);
 }
 
 void ProductConnection::setCurrentUserRole(qint32 value)
 {
-    if (m_currentUserRole == value)
-        return;
-    m_currentUserRole = value;
-    emit currentUserRoleChanged(value);
+    SetIfChanged(*this, m_currentUserRole, value, &ProductConnection::currentUserRoleChanged);
 }
 
 } // namespace gui

@@ -85,7 +85,7 @@ private:
     uvo::objptr_t<uvo::IServiceLocator> m_remoteSl;
     bool m_wasConnected = false;
     QTimer* m_timer = nullptr;
-    // A standard mutex rather than Qt's so that the thread checkers see the locking.
+    // Recursive, as its Part gives it; the standard kind (gui/common/model_mutex.h).
     std::recursive_mutex m_mutex;
     boost::signals2::signal<void()> m_disconnectedSignal;
     boost::signals2::signal<void()> m_connectedSignal;

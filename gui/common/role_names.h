@@ -7,7 +7,7 @@
 //
 // A model has one role enumeration: the first name asked for is the one kept.
 
-#include <gui/qml_helpers/text_tools.h>
+#include <gui/common/meta_enum.h>
 
 #include <QByteArray>
 #include <QHash>

@@ -4,6 +4,9 @@
 #include <gui/popups/popup_events_model.h>
 
 #include <gui/common/entry_guard.h>
+#include <gui/common/event_fields.h>
+#include <gui/common/remote_locator.h>
+#include <gui/common/tr_once.h>
 #include <gui/qml_helpers/text_tools.h>
 #include <gui/reports_manager/event_texts.h>
 #include <gui/reports_manager/components_info_model.h>
@@ -12,7 +15,9 @@
 
 #include <types/enum_registry.h>
 #include <types/predefined_task_names.h>
+#include <types/product_names.h>
 #include <types/qt_text.h>
+#include <types/report_sources.h>
 
 #include <uvo/rtl/check.h>
 #include <uvo/rtl/error_handling.h>
@@ -21,7 +26,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -50,37 +54,12 @@ constexpr std::uint32_t kDetail = uvo::trace_level::detail;
 constexpr std::uint32_t kInfo = uvo::trace_level::info;
 constexpr std::uint32_t kVerbose = uvo::trace_level::verbose;
 
-constexpr std::uint32_t kStopped = 6;
-constexpr std::uint32_t kOdsComponent = 11;
+using Field = qmx::types::AdditionalName;
+using qmx::types::EventName;
 
-constexpr Name F(std::uint32_t value) { return static_cast<Name>(value); }
-
-enum Field : std::uint32_t {
-    FileName = 0,
-    TaskName = 5,
-    TaskId = 8,
-    TaskState = 9,
-    DetectName = 11,
-    TaskType = 12,
-    DetectType = 19,
-    TaskNotStartedReason = 52,
-    EventDate = 56,
-    LinkRow = 66,
-    HostName = 70,
-    CryptorName = 71,
-    WunAcceptance = 80,
-    WunState = 83,
-    DeviceClass = 86,
-    DeviceName = 88,
-    Url = 91,
-    PhishingUrl = 92,
-    DetectionMethod = 93,
-    ContainerId = 97,
-    Domain = 105,
-    CertificateStatus = 107,
-    ImageId = 119,
-    AccessUniqueProcessId = 130,
-};
+// The rows that carry no field of the event have ids of their own.
+constexpr std::int32_t kDateRowId = 56;
+constexpr std::int32_t kLinkRowId = 66;
 
 constexpr char kOnEventSignature[] = "result_t qmx::gui::PopupEventsModel::OnEvent(const qmx::Event&)";
 constexpr char kAddMandatorySignature[] =
@@ -93,24 +72,21 @@ constexpr char kAddDateSignature[] =
     "static void qmx::gui::PopupEventsModel::AddEventDateInfo(const qmx::Event&, qmx::gui::EventFieldsInfo&)";
 constexpr char kGetFieldTextContext[] = "result_t GetFieldText(const qmx::Event&, AdditionalName, QString&)";
 
-std::string NameOf(const char* enumeration, std::uint32_t value)
-{
-    try {
-        return qmx::types::ToString(enumeration, value);
-    } catch (...) {
-        return std::to_string(value);
-    }
-}
 
 PopupEventsModel::InfoFormat GetFieldFormat(std::uint32_t field)
 {
     static const std::map<std::uint32_t, PopupEventsModel::InfoFormat> formats = {
-        {FileName, PopupEventsModel::InfoFormatNone},      {Url, PopupEventsModel::InfoFormatNone},
-        {ContainerId, PopupEventsModel::InfoFormatNone},   {Domain, PopupEventsModel::InfoFormatNone},
-        {CertificateStatus, PopupEventsModel::InfoFormatNone}, {ImageId, PopupEventsModel::InfoFormatNone},
-        {DetectType, PopupEventsModel::InfoFormatBold},    {HostName, PopupEventsModel::InfoFormatBold},
-        {DetectName, PopupEventsModel::InfoFormatRed},     {CryptorName, PopupEventsModel::InfoFormatRed},
-        {PhishingUrl, PopupEventsModel::InfoFormatRed},
+        {Field::FileName, PopupEventsModel::InfoFormatNone},
+        {Field::URL, PopupEventsModel::InfoFormatNone},
+        {Field::ContainerId, PopupEventsModel::InfoFormatNone},
+        {Field::Domain, PopupEventsModel::InfoFormatNone},
+        {Field::CertificateStatus, PopupEventsModel::InfoFormatNone},
+        {Field::ImageId, PopupEventsModel::InfoFormatNone},
+        {Field::DetectType, PopupEventsModel::InfoFormatBold},
+        {Field::HostName, PopupEventsModel::InfoFormatBold},
+        {Field::DetectName, PopupEventsModel::InfoFormatRed},
+        {Field::CryptorName, PopupEventsModel::InfoFormatRed},
+        {Field::PhishingUrl, PopupEventsModel::InfoFormatRed},
     };
     const auto it = formats.find(field);
     return it == formats.end() ? PopupEventsModel::InfoFormatNone : it->second;
@@ -122,11 +98,10 @@ result_t GetFieldText(const qmx::Event& event, Name field, QString& text)
         variant_t data;
         const result_t result = event.GetAdditionalData(field, data);
         if (UVO_FAILED(result)) {
-            UVO_TRACE(GetTracer(), kInfo)
-                << uvo::detail::format_check_error_header{kSourceFile, kFieldLine, "event.GetAdditionalData(fieldName, data)",
-                                                  "UVO_SUCCEEDED(_result)"}
-                << "result = " << uvo::detail::format_result(result) << " failed to get "
-                << NameOf("AdditionalName", field) << " from " << NameOf("EventName", event.type);
+            UVO_TRACE_CHECK_FAILED_AT(kInfo, kSourceFile, kFieldLine, GetTracer(),
+                                      "event.GetAdditionalData(fieldName, data)", result)
+                << " failed to get " << qmx::types::NameOrNumber(field) << " from "
+                << qmx::types::NameOrNumber(static_cast<EventName::Type>(event.type));
             return result;
         }
         GetLocalizedAdditionalValue(field, data, text);
@@ -165,71 +140,20 @@ std::uint64_t VariantToU64(const variant_t& value)
     throw std::invalid_argument("Invalid type in VariantToU64");
 }
 
-// A task id travels as an unsigned 32-bit or 64-bit value.
-bool ReadTaskId(const qmx::Event& event, std::uint64_t& id)
-{
-    variant_t value;
-    if (UVO_FAILED(event.GetAdditionalData(F(TaskId), value)))
-        return false;
-    if (value.kind() == vk::UInt64) {
-        id = value.get<vk::UInt64>();
-        return true;
-    }
-    if (value.kind() == vk::UInt32) {
-        id = value.get<vk::UInt32>();
-        return true;
-    }
-    return false;
-}
-
-bool ReadNumber32(const qmx::Event& event, std::uint32_t field, std::uint32_t& number)
-{
-    variant_t value;
-    if (UVO_FAILED(event.GetAdditionalData(F(field), value)))
-        return false;
-    if (value.kind() == vk::UInt32) {
-        number = value.get<vk::UInt32>();
-        return true;
-    }
-    if (value.kind() == vk::Int32) {
-        number = static_cast<std::uint32_t>(value.get<vk::Int32>());
-        return true;
-    }
-    if (value.kind() == vk::UInt64 && value.get<vk::UInt64>() <= 0xFFFFFFFFu) {
-        number = static_cast<std::uint32_t>(value.get<vk::UInt64>());
-        return true;
-    }
-    return false;
-}
-
-bool ReadText16(const qmx::Event& event, std::uint32_t field, string16_t& text)
-{
-    variant_t value;
-    if (UVO_FAILED(event.GetAdditionalData(F(field), value)) || value.kind() != vk::String16)
-        return false;
-    text = value.get<vk::String16>();
-    return true;
-}
-
 [[noreturn]] void Missing(int line, const char* message)
 {
     throw uvo::CheckFailedException(kSourceFile, line) << message;
 }
 
-uvo::objptr_t<uvo::IServiceLocator> RemoteLocator()
-{
-    const auto& instance = VrekGuiApp::GetInstance();
-    if (!instance)
-        throw uvo::RuntimeError(kSourceFile, kRemoteLine, string16_t(u"No connection to product"));
-    return instance->GetRemoteServiceLocator();
-}
-
 bool RaisesNotStartedPopup(const string16_t& taskType)
 {
-    static const std::set<std::u16string> types = {u"OAS",  u"OAFIM", u"Tressalock", u"Firewall",
-                                                   u"DeviceControl", u"WTP", u"RDS", u"NTP",
-                                                   u"BehaviorDetection", u"AppControl", u"VELUEDR"};
-    return types.count(std::u16string(taskType.data(), taskType.size())) != 0;
+    namespace types = qmx::types::task_types;
+    for (const uvo::types::string16_t* type :
+         {&types::kOAS, &types::kOAFIM, &types::kTressalock, &types::kFirewall, &types::kDeviceControl, &types::kWTP,
+          &types::kRDS, &types::kNTP, &types::kBehaviorDetection, &types::kAppControl, &types::kVELUEDR})
+        if (*type == taskType)
+            return true;
+    return false;
 }
 
 QString NotStartedReasonText(std::uint32_t reason)
@@ -245,8 +169,7 @@ QString NotStartedReasonText(std::uint32_t reason)
 
 const std::string& DateFormat()
 {
-    static const std::string format = qtTrId("datetime-format-second").toStdString();
-    return format;
+    return TrOnceUtf8("datetime-format-second");
 }
 
 const QString& StatementPath()
@@ -262,10 +185,9 @@ const QString& StatementPath()
     return path;
 }
 
-const FieldsVector& List(std::initializer_list<std::uint32_t> fields, FieldsVector& storage)
+const FieldsVector& List(std::initializer_list<Name> fields, FieldsVector& storage)
 {
-    for (std::uint32_t field : fields)
-        storage.push_back(F(field));
+    storage.assign(fields);
     return storage;
 }
 
@@ -277,55 +199,55 @@ const FieldsVector& List(std::initializer_list<std::uint32_t> fields, FieldsVect
         return list;                                                                                          \
     }
 
-FIELDS(ThreatMandatory, DetectType, DetectName)
-FIELDS(ThreatOptional, FileName, Url, ContainerId, ImageId)
-FIELDS(ObjectMandatory, FileName)
-FIELDS(ContainerOrImage, ContainerId, ImageId)
-FIELDS(TlhbMandatory, HostName, CryptorName)
-FIELDS(PhishingMandatory, DetectType, Url, PhishingUrl)
-FIELDS(LinkMandatory, DetectType, DetectionMethod, Url)
-FIELDS(CertificateMandatory, Domain, CertificateStatus)
-FIELDS(ContainerMandatory, ContainerId)
-FIELDS(ImageMandatory, ImageId)
-FIELDS(ProcessMandatory, FileName, AccessUniqueProcessId)
-FIELDS(DeviceMandatory, DeviceClass, DeviceName)
-FIELDS(WunMandatory, WunState)
+FIELDS(ThreatMandatory, Field::DetectType, Field::DetectName)
+FIELDS(ThreatOptional, Field::FileName, Field::URL, Field::ContainerId, Field::ImageId)
+FIELDS(ObjectMandatory, Field::FileName)
+FIELDS(ContainerOrImage, Field::ContainerId, Field::ImageId)
+FIELDS(TlhbMandatory, Field::HostName, Field::CryptorName)
+FIELDS(PhishingMandatory, Field::DetectType, Field::URL, Field::PhishingUrl)
+FIELDS(LinkMandatory, Field::DetectType, Field::DetectionMethod, Field::URL)
+FIELDS(CertificateMandatory, Field::Domain, Field::CertificateStatus)
+FIELDS(ContainerMandatory, Field::ContainerId)
+FIELDS(ImageMandatory, Field::ImageId)
+FIELDS(ProcessMandatory, Field::FileName, Field::AccessUniqueProcessId)
+FIELDS(DeviceMandatory, Field::DeviceClass, Field::DeviceName)
+FIELDS(WunMandatory, Field::WunState)
 
 #undef FIELDS
 
 } // namespace
 
-const std::map<std::uint32_t, PopupEventsModel::Handler>& PopupEventsModel::Handlers()
+const EventHandlers<PopupEventsModel>& PopupEventsModel::Handlers()
 {
-    static const std::map<std::uint32_t, Handler> handlers = {
-        {1, &PopupEventsModel::OnTaskStateChanged},
-        {6, &PopupEventsModel::OnThreatEvent},
-        {8, &PopupEventsModel::OnObjectAction},
-        {9, &PopupEventsModel::OnObjectAction},
-        {10, &PopupEventsModel::OnObjectAction},
-        {19, &PopupEventsModel::OnThreatEvent},
-        {24, &PopupEventsModel::OnTaskNotStarted},
-        {73, &PopupEventsModel::OnTlhbEvent},
-        {74, &PopupEventsModel::OnTlhbEvent},
-        {75, &PopupEventsModel::OnTlhbEvent},
-        {76, &PopupEventsModel::OnTlhbEvent},
-        {89, &PopupEventsModel::OnWunStateChanged},
-        {94, &PopupEventsModel::OnDeviceControlEvent},
-        {96, &PopupEventsModel::OnPhishingDetected},
-        {97, &PopupEventsModel::OnAccessEvent},
-        {98, &PopupEventsModel::OnAccessEvent},
-        {101, &PopupEventsModel::OnPreviouslyOpenedLinkDetected},
-        {104, &PopupEventsModel::OnContainerEvent},
-        {105, &PopupEventsModel::OnContainerEvent},
-        {106, &PopupEventsModel::OnImageEvent},
-        {107, &PopupEventsModel::OnImageEvent},
-        {110, &PopupEventsModel::OnUntrustedCertificateEvent},
-        {111, &PopupEventsModel::OnUntrustedCertificateEvent},
-        {113, &PopupEventsModel::OnUntrustedCertificateEvent},
-        {116, &PopupEventsModel::OnWunServiceChanged},
-        {118, &PopupEventsModel::OnProcessTerminationEvent},
-        {119, &PopupEventsModel::OnProcessTerminationEvent},
-        {122, &PopupEventsModel::OnApplicationStartupBlocked},
+    static const EventHandlers<PopupEventsModel> handlers = {
+        {EventName::TaskStateChanged, &PopupEventsModel::OnTaskStateChanged},
+        {EventName::ThreatDetected, &PopupEventsModel::OnThreatEvent},
+        {EventName::ObjectDeleted, &PopupEventsModel::OnObjectAction},
+        {EventName::ObjectDisinfected, &PopupEventsModel::OnObjectAction},
+        {EventName::ObjectNotDisinfected, &PopupEventsModel::OnObjectAction},
+        {EventName::OtherObjectDetected, &PopupEventsModel::OnThreatEvent},
+        {EventName::TaskNotStarted, &PopupEventsModel::OnTaskNotStarted},
+        {EventName::EncryptionDetected, &PopupEventsModel::OnTlhbEvent},
+        {EventName::HostBlocked, &PopupEventsModel::OnTlhbEvent},
+        {EventName::HostNotBlocked, &PopupEventsModel::OnTlhbEvent},
+        {EventName::HostUnblocked, &PopupEventsModel::OnTlhbEvent},
+        {EventName::WunStateChanged, &PopupEventsModel::OnWunStateChanged},
+        {EventName::DeviceBlocked, &PopupEventsModel::OnDeviceControlEvent},
+        {EventName::PhishingDetected, &PopupEventsModel::OnPhishingDetected},
+        {EventName::AccessAllowed, &PopupEventsModel::OnAccessEvent},
+        {EventName::AccessBlocked, &PopupEventsModel::OnAccessEvent},
+        {EventName::PreviouslyOpenedLinkDetected, &PopupEventsModel::OnPreviouslyOpenedLinkDetected},
+        {EventName::ContainerStopped, &PopupEventsModel::OnContainerEvent},
+        {EventName::ContainerSkipped, &PopupEventsModel::OnContainerEvent},
+        {EventName::ImageSkipped, &PopupEventsModel::OnImageEvent},
+        {EventName::ImageDeleted, &PopupEventsModel::OnImageEvent},
+        {EventName::UntrustedCertificateDetected, &PopupEventsModel::OnUntrustedCertificateEvent},
+        {EventName::UntrustedCertificateAllowed, &PopupEventsModel::OnUntrustedCertificateEvent},
+        {EventName::UntrustedCertificateBlocked, &PopupEventsModel::OnUntrustedCertificateEvent},
+        {EventName::WunServiceChanged, &PopupEventsModel::OnWunServiceChanged},
+        {EventName::ProcessTerminated, &PopupEventsModel::OnProcessTerminationEvent},
+        {EventName::ProcessNotTerminated, &PopupEventsModel::OnProcessTerminationEvent},
+        {EventName::ApplicationStartupBlocked, &PopupEventsModel::OnApplicationStartupBlocked},
     };
     return handlers;
 }
@@ -334,8 +256,7 @@ result_t PopupEventsModel::OnEvent(const qmx::Event& event)
 {
     try {
         UVO_TRACE(GetTracer(), kDetail) << kOnEventSignature << "(" << event.type << ")";
-        const Handler handler = Handlers().at(event.type);
-        return (this->*handler)(event);
+        return DispatchEvent(*this, Handlers(), event);
     } catch (...) {
         return uvo::HandleCurrentException(GetTracer(), kOnEventSignature);
     }
@@ -374,7 +295,7 @@ void PopupEventsModel::AddEventDateInfo(const qmx::Event& event, EventFieldsInfo
 {
     UVO_TRACE(GetTracer(), kVerbose) << kAddDateSignature;
     EventFieldInfo row;
-    row.fieldId = EventDate;
+    row.fieldId = kDateRowId;
     row.label = qtTrId("reports-Date:");
     row.value = QString::fromStdString(qmx::utils::DateToString(static_cast<std::time_t>(event.date),
                                                                 DateFormat().c_str()));
@@ -482,12 +403,11 @@ result_t PopupEventsModel::OnTaskStateChanged(const qmx::Event& event)
     try {
         UVO_TRACE(GetTracer(), kDetail) << signature;
         std::uint64_t id = 0;
-        if (!ReadTaskId(event, id))
+        if (!event_fields::Read(event, Field::TaskId, id, &event_fields::AsUnsigned))
             Missing(kTaskIdLine, "There is no TaskId field in task event!");
 
-        const auto& instance = VrekGuiApp::GetInstance();
-        OnDemandTaskListActions actions(instance ? instance->GetServiceLocator() : nullptr);
-        const auto remoteSl = RemoteLocator();
+        OnDemandTaskListActions actions(LocalLocator());
+        const auto remoteSl = RemoteLocator(kSourceFile, kRemoteLine);
         qmx::gui::TaskInfo info;
         const result_t found = actions.GetTaskInfo(remoteSl.get(), std::to_string(id), info);
         if (found == static_cast<result_t>(0x80000045)) {
@@ -499,14 +419,14 @@ result_t PopupEventsModel::OnTaskStateChanged(const qmx::Event& event)
         if (found != 0)
             throw uvo::CheckResultFailedException(kSourceFile, kTaskInfoLine, "Expression failed", found)
                 << "Error while taking task info";
-        if (!info.isTemporary || info.taskType != string16_t(u"ODS"))
+        if (!info.isTemporary || info.taskType != qmx::types::task_types::kODS)
             return 0;
 
         std::uint32_t state = 0;
-        if (!ReadNumber32(event, TaskState, state))
+        if (!event_fields::Read(event, Field::TaskState, state, &event_fields::AsFittingNumber32))
             Missing(kTaskStateLine, "There is no TaskState field in task event!");
         UVO_TRACE(GetTracer(), kDetail) << "Got info about temporary ODS task " << id << ", current state: " << state;
-        if (state != kStopped)
+        if (state != qmx::types::TaskState::Stopped)
             return 0;
 
         qmx::OxsStatistic statistics;
@@ -522,11 +442,11 @@ result_t PopupEventsModel::OnTaskStateChanged(const qmx::Event& event)
         }
         const std::uint64_t threats = statistics.counters.threatsFound;
         EventFieldInfo row;
-        row.fieldId = DetectName;
+        row.fieldId = Field::DetectName;
         row.value = threats < 1 ? qtTrId("popup-No threats found.")
                                 : qtTrId("popup-n threats found (formatted)", static_cast<int>(threats));
         row.format = InfoFormatNone;
-        AddNewEvent(EventDescription(event, EventFieldsInfo{row}, kOdsComponent));
+        AddNewEvent(EventDescription(event, EventFieldsInfo{row}, qmx::types::report_sources::ODS));
         return 0;
     } catch (...) {
         return uvo::HandleCurrentException(GetTracer(), signature);
@@ -539,18 +459,18 @@ result_t PopupEventsModel::OnTaskNotStarted(const qmx::Event& event)
     try {
         UVO_TRACE(GetTracer(), kDetail) << signature;
         string16_t taskType;
-        if (!ReadText16(event, TaskType, taskType))
+        if (!event_fields::Read(event, Field::TaskType, taskType, &event_fields::AsText16))
             Missing(kTaskTypeLine, "There is no TaskType field in task event!");
         if (!RaisesNotStartedPopup(taskType))
             return 0;
         string16_t taskName;
-        if (!ReadText16(event, TaskName, taskName))
+        if (!event_fields::Read(event, Field::TaskName, taskName, &event_fields::AsText16))
             Missing(kTaskNameLine, "Cannot extract TaskName from event");
         std::uint32_t reason = 0;
-        if (!ReadNumber32(event, TaskNotStartedReason, reason))
+        if (!event_fields::Read(event, Field::TaskNotStartedReason, reason, &event_fields::AsFittingNumber32))
             Missing(kReasonLine, "Cannot extract TaskNotStartedReason from event");
         std::uint64_t id = 0;
-        if (!ReadTaskId(event, id))
+        if (!event_fields::Read(event, Field::TaskId, id, &event_fields::AsUnsigned))
             Missing(kTaskIdOfNotStartedLine, "Cannot extract TaskId from event");
 
         QString name;
@@ -558,7 +478,7 @@ result_t PopupEventsModel::OnTaskNotStarted(const qmx::Event& event)
         if (name.isEmpty())
             name = qmx::tools::ToQString(taskName);
         EventFieldInfo row;
-        row.fieldId = TaskNotStartedReason;
+        row.fieldId = Field::TaskNotStartedReason;
         // One pass: a task name holding "%2" stays as it is.
         row.value = qtTrId("Task not started reason (two)").arg(name, NotStartedReasonText(reason));
         row.format = InfoFormatNone;
@@ -578,7 +498,7 @@ result_t PopupEventsModel::OnWunStateChanged(const qmx::Event& event)
         std::uint64_t acceptance = 0;
         try {
             variant_t value;
-            if (UVO_SUCCEEDED(event.GetAdditionalData(F(WunAcceptance), value)))
+            if (UVO_SUCCEEDED(event.GetAdditionalData(Field::WunAcceptance, value)))
                 acceptance = VariantToU64(value);
         } catch (...) {
             acceptance = 0;
@@ -587,7 +507,7 @@ result_t PopupEventsModel::OnWunStateChanged(const qmx::Event& event)
         AddMandatoryFieldsInfo(event, WunMandatory(), rows);
         if (acceptance == 0) {
             EventFieldInfo link;
-            link.fieldId = LinkRow;
+            link.fieldId = kLinkRowId;
             link.value = StatementPath();
             link.format = InfoFormatLink;
             rows.push_back(std::move(link));

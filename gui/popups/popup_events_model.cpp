@@ -1,10 +1,13 @@
 #include <gui/popups/popup_events_model.h>
 
 #include <gui/common/entry_guard.h>
+#include <gui/common/event_fields.h>
+#include <gui/common/remote_locator.h>
 #include <gui/common/role_names.h>
+#include <gui/common/set_if_changed.h>
+#include <gui/common/tr_once.h>
 #include <gui/reports_manager/event_texts.h>
 #include <gui/reports_manager/components_info_model.h>
-#include <gui/vrek_gui.h>
 
 #include <types/enum_registry.h>
 
@@ -21,10 +24,10 @@ namespace gui {
 namespace {
 
 using uvo::types::string16_t;
-using uvo::types::variant_t;
-namespace vk = uvo::types::variant_kind;
 
-constexpr std::uint32_t kTaskNotStarted = 24;
+constexpr char kSourceFile[] = "gui/popups/popup_events_model";
+constexpr int kNoConnectionLine = 1;
+
 constexpr int kTimerInterval = 1000;
 
 constexpr std::uint32_t kDetail = uvo::trace_level::detail;
@@ -54,8 +57,7 @@ constexpr char kWrongIndex[] = " wrong index. The number of events is ";
 
 const QString& LinkText(bool taskNotStarted)
 {
-    static const QString texts[2] = {qtTrId("popup-Open reports"), qtTrId("popup-Open task reports")};
-    return texts[taskNotStarted ? 1 : 0];
+    return TrOnce(taskNotStarted ? "popup-Open task reports" : "popup-Open reports");
 }
 
 PopupEventsModel::PopupEventType KindOf(std::uint32_t eventType)
@@ -80,17 +82,16 @@ std::string EventTypeName(std::uint32_t type)
 
 EventDescription::EventDescription(const qmx::Event& source, EventFieldsInfo fieldRows,
                                    uvo::optional_t<std::uint32_t> givenTabId)
-    : event(source), rows(std::move(fieldRows)), taskNotStarted(source.type == kTaskNotStarted)
+    : event(source), rows(std::move(fieldRows)), taskNotStarted(source.type == qmx::types::EventName::TaskNotStarted)
 {
     if (givenTabId) {
         tabId = *givenTabId;
         return;
     }
     try {
-        variant_t taskType;
-        if (UVO_SUCCEEDED(event.GetAdditionalData(qmx::types::AdditionalName::TaskType, taskType))
-            && taskType.kind() == vk::String16) {
-            if (const auto component = GetComponentIdByTaskType(taskType.get<vk::String16>()))
+        string16_t taskType;
+        if (event_fields::Read(event, qmx::types::AdditionalName::TaskType, taskType, &event_fields::AsText16)) {
+            if (const auto component = GetComponentIdByTaskType(taskType))
                 tabId = *component;
         }
     } catch (...) {
@@ -115,19 +116,19 @@ PopupEventsModel::~PopupEventsModel()
 
 int PopupEventsModel::currentEventIdx() const
 {
-    std::lock_guard<std::mutex> lock(m_eventsMutex);
+    ModelLock lock(m_eventsMutex);
     return m_currentEventIdx;
 }
 
 int PopupEventsModel::PendingEventCount() const
 {
-    std::lock_guard<std::mutex> lock(m_newEventsMutex);
+    ModelLock lock(m_newEventsMutex);
     return m_newEvents.size();
 }
 
 std::uint64_t PopupEventsModel::DroppedEventCount() const
 {
-    std::lock_guard<std::mutex> lock(m_newEventsMutex);
+    ModelLock lock(m_newEventsMutex);
     return m_droppedEvents;
 }
 
@@ -136,7 +137,7 @@ void PopupEventsModel::AddNewEvent(const EventDescription& description)
     UVO_TRACE(GetTracer(), kDetail) << kAddNewEventSignature;
     bool firstDrop = false;
     {
-        std::lock_guard<std::mutex> lock(m_newEventsMutex);
+        ModelLock lock(m_newEventsMutex);
         // The journal keeps every event; a notification that waited behind a hundred newer
         // ones has nothing left to tell.
         if (m_newEvents.size() >= kMaxEntries) {
@@ -159,8 +160,8 @@ void PopupEventsModel::UpdatePopupEventsInfo()
         int oldSize = 0;
         int newSize = 0;
         {
-            std::lock_guard<std::mutex> eventsLock(m_eventsMutex);
-            std::lock_guard<std::mutex> newEventsLock(m_newEventsMutex);
+            ModelLock eventsLock(m_eventsMutex);
+            ModelLock newEventsLock(m_newEventsMutex);
             oldSize = m_events.size();
             // What does not fit waits for the window to make room.
             const int moved = std::min(m_newEvents.size(), kMaxEntries - oldSize);
@@ -184,7 +185,7 @@ PopupEventsModel::Selection PopupEventsModel::SelectUnderReset(int idx)
     Selection selection;
     int size = 0;
     {
-        std::lock_guard<std::mutex> lock(m_eventsMutex);
+        ModelLock lock(m_eventsMutex);
         m_currentEventIdx = idx;
         size = m_events.size();
         if (idx >= 0 && idx < size) {
@@ -202,33 +203,17 @@ void PopupEventsModel::ApplySelection(const Selection& selection)
 {
     if (!selection.valid)
         return;
-    const QString name = GetPopupName(static_cast<qmx::types::EventName::Type>(selection.entry.event.type));
-    if (name != m_popupEventName) {
-        m_popupEventName = name;
-        emit popupEventNameChanged(m_popupEventName);
-    }
-    if (selection.entry.tabId != m_tabId) {
-        m_tabId = selection.entry.tabId;
-        emit tabIdChanged(m_tabId);
-    }
-    const QString& link = LinkText(selection.entry.taskNotStarted);
-    if (link != m_link) {
-        m_link = link;
-        emit linkChanged(m_link);
-    }
-    const PopupEventType kind = KindOf(selection.entry.event.type);
-    if (kind != m_popupEventType) {
-        m_popupEventType = kind;
-        emit popupEventTypeChanged(m_popupEventType);
-    }
+    SetIfChanged(*this, m_popupEventName,
+                 GetPopupName(static_cast<qmx::types::EventName::Type>(selection.entry.event.type)),
+                 &PopupEventsModel::popupEventNameChanged);
+    SetIfChanged(*this, m_tabId, selection.entry.tabId, &PopupEventsModel::tabIdChanged);
+    SetIfChanged(*this, m_link, LinkText(selection.entry.taskNotStarted), &PopupEventsModel::linkChanged);
+    SetIfChanged(*this, m_popupEventType, KindOf(selection.entry.event.type), &PopupEventsModel::popupEventTypeChanged);
 }
 
 void PopupEventsModel::SetTotal(int count)
 {
-    if (count == m_totalNumberOfEvents)
-        return;
-    m_totalNumberOfEvents = count;
-    emit totalNumberOfEventsChanged(count);
+    SetIfChanged(*this, m_totalNumberOfEvents, count, &PopupEventsModel::totalNumberOfEventsChanged);
 }
 
 void PopupEventsModel::SetCurrentEventInfo(int idx)
@@ -253,7 +238,7 @@ void PopupEventsModel::EraseCurrentPopup()
         int left = 0;
         Selection selection;
         {
-            std::unique_lock<std::mutex> lock(m_eventsMutex);
+            std::unique_lock<ModelMutex> lock(m_eventsMutex);
             const int size = m_events.size();
             if (m_currentEventIdx < 0 || m_currentEventIdx >= size) {
                 lock.unlock();
@@ -266,7 +251,7 @@ void PopupEventsModel::EraseCurrentPopup()
         // the rows of an entry that is gone.
         beginResetModel();
         {
-            std::lock_guard<std::mutex> lock(m_eventsMutex);
+            ModelLock lock(m_eventsMutex);
             m_events.removeAt(erased);
             left = m_events.size();
         }
@@ -296,7 +281,7 @@ void PopupEventsModel::CleanPopupModel()
         // After the count's handlers, which may close the window and land here again.
         beginResetModel();
         {
-            std::lock_guard<std::mutex> lock(m_eventsMutex);
+            ModelLock lock(m_eventsMutex);
             m_currentEventIdx = -1;
             m_events.clear();
         }
@@ -310,7 +295,7 @@ int PopupEventsModel::rowCount(const QModelIndex& parent) const
         UVO_TRACE(GetTracer(), kVerbose) << kRowCountSignature;
         if (parent.isValid())
             return 0;
-        std::lock_guard<std::mutex> lock(m_eventsMutex);
+        ModelLock lock(m_eventsMutex);
         if (m_currentEventIdx < 0 || m_currentEventIdx >= m_events.size())
             return 0;
         return static_cast<int>(m_events.at(m_currentEventIdx).rows.size());
@@ -325,7 +310,7 @@ QVariant PopupEventsModel::data(const QModelIndex& index, int role) const
         int current = -1;
         bool inRange = false;
         {
-            std::lock_guard<std::mutex> lock(m_eventsMutex);
+            ModelLock lock(m_eventsMutex);
             current = m_currentEventIdx;
             inRange = current >= 0 && current < m_events.size();
             if (inRange)
@@ -364,7 +349,7 @@ QString PopupEventsModel::GetPopupName(const qmx::types::EventName::Type& type)
 {
     UVO_TRACE(GetTracer(), kVerbose) << kGetPopupNameSignature;
     try {
-        if (static_cast<std::uint32_t>(type) == kTaskNotStarted)
+        if (static_cast<std::uint32_t>(type) == qmx::types::EventName::TaskNotStarted)
             return qtTrId("popup-Failed to start task");
         if (static_cast<std::uint32_t>(type) == ScanResultEvent)
             return qtTrId("popup-Custom scan completed");
@@ -380,21 +365,17 @@ QString PopupEventsModel::GetPopupName(const qmx::types::EventName::Type& type)
 void PopupEventsModel::Subscribe()
 {
     UVO_TRACE(GetTracer(), kDetail) << kSubscribeSignature;
-    const auto& instance = VrekGuiApp::GetInstance();
-    if (!m_eventsProcessor.Create(instance ? instance->GetServiceLocator() : nullptr, "Subscribe"))
+    if (!m_eventsProcessor.Create(LocalLocator(), "Subscribe"))
         return;
     SubscribeSteps();
 }
 
 void PopupEventsModel::SubscribeSteps()
 {
-    const auto& instance = VrekGuiApp::GetInstance();
-    if (!instance)
-        throw uvo::RuntimeError("gui/popups/popup_events_model", 1, string16_t(u"No connection to product"));
-    const auto remoteSl = instance->GetRemoteServiceLocator();
+    const auto remoteSl = RemoteLocator(kSourceFile, kNoConnectionLine);
     const result_t result =
         m_eventsProcessor.Subscribe(remoteSl.get(), string16_t(u"PopupEventsModel"),
-                                    qmx::MakeEventFilter(HandledEventTypes()),
+                                    FilterOf(Handlers()),
                                     [this](const qmx::Event& event) { return OnEvent(event); });
     if (UVO_FAILED(result)) {
         UVO_TRACE(GetTracer(), kError) << kSubscribeSignature << " subscription failed, result = " << result;
@@ -416,8 +397,7 @@ void PopupEventsModel::ResubscribeToProduct()
         // The processor may never have come into being: the program started before the
         // service, or the framework refused it then.
         if (!m_eventsProcessor.Processor()) {
-            const auto& instance = VrekGuiApp::GetInstance();
-            if (!m_eventsProcessor.Create(instance ? instance->GetServiceLocator() : nullptr, "ResubscribeToProduct"))
+            if (!m_eventsProcessor.Create(LocalLocator(), "ResubscribeToProduct"))
                 return;
         }
         SubscribeSteps();
@@ -426,10 +406,7 @@ void PopupEventsModel::ResubscribeToProduct()
 
 std::vector<std::uint32_t> PopupEventsModel::HandledEventTypes()
 {
-    std::vector<std::uint32_t> types;
-    for (const auto& entry : Handlers())
-        types.push_back(entry.first);
-    return types;
+    return qmx::gui::HandledEventTypes(Handlers());
 }
 
 } // namespace gui

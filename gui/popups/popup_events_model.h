@@ -9,6 +9,7 @@
 // or ended with a lock held: QML handlers call straight back into the model.
 
 #include <gui/common/model_events.h>
+#include <gui/common/model_mutex.h>
 
 #include <types/enum_names.h>
 #include <types/event.h>
@@ -23,7 +24,6 @@
 
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <vector>
 
 namespace qmx {
@@ -126,8 +126,7 @@ private slots:
     void UpdatePopupEventsInfo();
 
 private:
-    using Handler = result_t (PopupEventsModel::*)(const qmx::Event&);
-    static const std::map<std::uint32_t, Handler>& Handlers();
+    static const EventHandlers<PopupEventsModel>& Handlers();
 
     // The properties of entry `idx` (none when outside the list); inside a model reset.
     struct Selection {
@@ -164,11 +163,11 @@ private:
     int m_totalNumberOfEvents = 0;
     uint m_tabId = 0;
     QString m_link;
-    mutable std::mutex m_eventsMutex;
+    mutable ModelMutex m_eventsMutex;
     int m_currentEventIdx = -1;
     QList<EventDescription> m_events;
     QTimer* m_updateTimer = nullptr;
-    mutable std::mutex m_newEventsMutex;
+    mutable ModelMutex m_newEventsMutex;
     QList<EventDescription> m_newEvents;
     std::uint64_t m_droppedEvents = 0;
     // Set from the first drop until the queue is empty again: one warning per overflow.

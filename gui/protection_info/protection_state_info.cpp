@@ -1,7 +1,8 @@
 #include <gui/protection_info/protection_state_info.h>
 
+#include <gui/backup_manager/backup_actions.h>
 #include <gui/task_manager/on_demand_task_list_actions.h>
-#include <gui/vrek_gui.h>
+#include <gui/common/remote_locator.h>
 
 #include <uvo/rtl/check.h>
 #include <uvo/rtl/error_handling.h>
@@ -31,7 +32,6 @@ constexpr char kGetProtectionStateInfoSignature[] = "result_t qmx::gui::Protecti
                                                     "GetProtectionStateInfo(uvo::IServiceLocator*, "
                                                     "qmx::gui::ProtectionStateInfo&)";
 
-constexpr qmx::core::TaskId kUpdateTaskId = 6;
 
 } // namespace
 
@@ -39,16 +39,7 @@ result_t ProtectionStateInfoProvider::GetAppInfo(uvo::IServiceLocator* remoteSl,
 {
     UVO_TRACE(GetTracer(), uvo::trace_level::detail) << kGetAppInfoSignature;
     try {
-        uvo::objptr_t<qmx::IAppInfoProvider> appInfoProvider;
-        result_t result = 0;
-        UVO_TRACE_IF_FAILED_TO(result, kSourceFile, kAppInfoProviderLine, GetTracer(),
-                               uvo::GetInterface(remoteSl, appInfoProvider.Ref()))
-            << "Cannot get AppInfoProvider";
-        if (UVO_FAILED(result))
-            return result;
-        UVO_TRACE_IF_FAILED_TO(result, kSourceFile, kAppInfoLine, GetTracer(), appInfoProvider->GetAppInfo(appInfo))
-            << "Cannot get application info";
-        return UVO_FAILED(result) ? result : uvo::sOk;
+        return TraceAppInfo(remoteSl, appInfo, {kSourceFile, kAppInfoProviderLine, kAppInfoLine}, GetTracer());
     } catch (...) {
         UVO_TRACE(GetTracer(), uvo::trace_level::error) << "cannot get app info";
         return uvo::HandleCurrentException(GetTracer(), "cannot get app info: ");
@@ -82,19 +73,71 @@ result_t ProtectionStateInfoProvider::GetProtectionStateInfo(uvo::IServiceLocato
     qmx::gui::ProtectionStateInfo working = info;
     if (UVO_SUCCEEDED(GetAppInfo(remoteSl, working.appInfo)))
         info.appInfo = working.appInfo;
-    if (UVO_SUCCEEDED(GetTaskState(remoteSl, kUpdateTaskId, working.updateTaskInfo)))
+    if (UVO_SUCCEEDED(GetTaskState(remoteSl, qmx::core::task_ids::kUpdate, working.updateTaskInfo)))
         info.updateTaskInfo = working.updateTaskInfo;
     return uvo::sOk;
 }
 
+qmx::AppInfo ProtectionStateInfoProvider::ReadAppInfo(uvo::IServiceLocator* remoteSl, const CheckSite& site)
+{
+    uvo::objptr_t<qmx::IAppInfoProvider> appInfoProvider;
+    UVO_THROW_IF_FAILED_AT(site.source, site.providerLine, uvo::GetInterface(remoteSl, appInfoProvider.Ref()))
+        << "Cannot get IAppInfoProvider";
+    qmx::AppInfo appInfo;
+    UVO_THROW_IF_FAILED_AT(site.source, site.appInfoLine, appInfoProvider->GetAppInfo(appInfo))
+        << "Cannot get application info";
+    return appInfo;
+}
+
+result_t ProtectionStateInfoProvider::TraceAppInfo(uvo::IServiceLocator* remoteSl, qmx::AppInfo& appInfo,
+                                                   const CheckSite& site, uvo::ITracer* tracer)
+{
+    // The traced expressions are the ones the callers' traces have always quoted.
+    uvo::objptr_t<qmx::IAppInfoProvider> appInfoProvider;
+    result_t result = 0;
+    UVO_TRACE_IF_FAILED_TO(result, site.source, site.providerLine, tracer,
+                           uvo::GetInterface(remoteSl, appInfoProvider.Ref()))
+        << "Cannot get AppInfoProvider";
+    if (UVO_FAILED(result))
+        return result;
+    UVO_TRACE_IF_FAILED_TO(result, site.source, site.appInfoLine, tracer, appInfoProvider->GetAppInfo(appInfo))
+        << "Cannot get application info";
+    return UVO_FAILED(result) ? result : uvo::sOk;
+}
+
+ProtectionStateInfoProvider::StatusFacts ProtectionStateInfoProvider::Interpret(const qmx::AppInfo& appInfo) noexcept
+{
+    StatusFacts facts;
+    facts.fileProtectionEnabled = appInfo.isOASEnabled();
+    switch (appInfo.basesInfo.state) {
+    case qmx::bases_state::kNotLoaded: facts.bases = Bases::NotLoaded; break;
+    case qmx::bases_state::kUpToDate: facts.bases = Bases::UpToDate; break;
+    case qmx::bases_state::kOutOfDate: facts.bases = Bases::OutOfDate; break;
+    case qmx::bases_state::kTotallyOutOfDate: facts.bases = Bases::TotallyOutOfDate; break;
+    default: facts.bases = Bases::Unknown; break;
+    }
+    facts.fullScanEverRun = appInfo.lastMyCompScanTime != 0;
+    switch (appInfo.patchState) {
+    case 2: facts.pending = Pending::PatchReady; break;
+    case 3:
+    case 4: facts.pending = Pending::SystemRestart; break;
+    case 5: facts.pending = Pending::ApplicationRestart; break;
+    default: facts.pending = Pending::Nothing; break;
+    }
+    return facts;
+}
+
+bool ProtectionStateInfoProvider::IsStorageAlmostFull(uvo::IServiceLocator* remoteSl) const
+{
+    BackupActions backup(m_sl);
+    return backup.IsBackupAlmostFull(remoteSl);
+}
+
 std::uint32_t GetBasesState(uvo::IServiceLocator*)
 {
-    const auto& instance = VrekGuiApp::GetInstance();
-    if (!instance)
-        throw uvo::RuntimeError(kSourceFile, kNoConnectionLine, uvo::types::string16_t(u"No connection to product"));
-    const uvo::objptr_t<uvo::IServiceLocator> remoteSl = instance->GetRemoteServiceLocator();
+    const uvo::objptr_t<uvo::IServiceLocator> remoteSl = RemoteLocator(kSourceFile, kNoConnectionLine);
     qmx::AppInfo appInfo;
-    ProtectionStateInfoProvider provider(instance->GetServiceLocator());
+    ProtectionStateInfoProvider provider(LocalLocator());
     UVO_THROW_IF_FAILED_AT(kSourceFile, kBasesStateLine, provider.GetAppInfo(remoteSl.get(), appInfo));
     return appInfo.basesInfo.state;
 }

@@ -1,21 +1,24 @@
 #include <gui/protection_info/protection_state_model.h>
 
-#include <gui/backup_manager/backup_actions.h>
 #include <gui/common/entry_guard.h>
 #include <gui/common/policy_queries.h>
+#include <gui/common/remote_locator.h>
 #include <gui/common/role_names.h>
+#include <gui/common/tr_once.h>
 #include <gui/protection_info/protection_state_info.h>
 #include <gui/qml_helpers/text_tools.h>
 #include <gui/task_manager/on_demand_task_list_actions.h>
-#include <gui/vrek_gui.h>
 
 #include <types/enum_registry.h>
 #include <types/enum_names.h>
+#include <types/product_names.h>
 #include <types/protection_state.h>
+#include <types/task_info.h>
 
 #include <uvo/rtl/check.h>
 #include <uvo/rtl/error_handling.h>
 #include <uvo/rtl/exceptions.h>
+#include <uvo/system/datetime/posix/datetime.h>
 #include <uvo/trace.h>
 
 
@@ -58,15 +61,10 @@ constexpr char kConstructorSignature[] = "ProtectionStateModel";
 constexpr std::int64_t kRefreshAfterNs = 30'999'999'999;
 constexpr int kTimerIntervalMs = 1000;
 
-constexpr char kOasTaskId[] = "1";
-constexpr char kFullScanTaskId[] = "2";
-constexpr char kOasTaskName[] = "File_Threat_Protection";
-constexpr char kFullScanTaskName[] = "Scan_My_Computer";
-constexpr char kUpdateTaskName[] = "Update";
-
-constexpr std::uint32_t kTaskStarting = 0;
-constexpr std::uint32_t kTaskStarted = 1;
-constexpr std::int64_t kTicksPerSecond = 10'000'000;
+namespace task_ids = qmx::core::task_ids;
+namespace task_names = qmx::types::task_names;
+using qmx::types::TaskState;
+using Status = ProtectionStateInfoProvider;
 
 std::int64_t SteadyNow()
 {
@@ -74,71 +72,10 @@ std::int64_t SteadyNow()
         .count();
 }
 
-enum class Handler { TaskState, AppSettings };
-
-const std::map<std::uint32_t, Handler>& HandlerTable()
+// The name the view hands back to startTask and stopTask.
+QString TaskNameText(const uvo::types::string16_t& name)
 {
-    namespace e = qmx::types;
-    static const std::map<std::uint32_t, Handler> table{
-        {e::EventName::TaskStateChanged, Handler::TaskState},
-        {e::EventName::ObjectRemovedFromBackup, Handler::AppSettings},
-        {e::EventName::ObjectRestoredFromBackup, Handler::AppSettings},
-        {e::EventName::ObjectSavedToBackup, Handler::AppSettings},
-        {e::EventName::BasesApplied, Handler::AppSettings},
-        {e::EventName::BasesAreTotallyOutOfDate, Handler::AppSettings},
-        {e::EventName::BasesAreOutOfDate, Handler::AppSettings},
-        {e::EventName::DenylistCorrupted, Handler::AppSettings},
-        {e::EventName::BasesCorrupted, Handler::AppSettings},
-        {e::EventName::PatchDownloaded, Handler::AppSettings},
-        {e::EventName::PatchInstalled, Handler::AppSettings},
-        {e::EventName::ProductModuleInstalled, Handler::AppSettings},
-    };
-    return table;
-}
-
-qmx::EventFilter MakeFilter()
-{
-    std::vector<std::uint32_t> types;
-    for (const auto& entry : HandlerTable())
-        types.push_back(entry.first);
-    return qmx::MakeEventFilter(types);
-}
-
-// Translated once: the language does not change while the process runs.
-struct IssueTexts {
-    QString protectionTitle = qtTrId("protectionCenter-Protection is disabled");
-    QString protectionDescription = qtTrId("protectionCenter-Protection is disabled description");
-    QString fullScanTitle = qtTrId("protectionCenter-Full scan was never started");
-    QString fullScanDescription = qtTrId("protectionCenter-Full scan was never started description");
-    QString patchTitle = qtTrId("protectionCenter-Patch is ready to install");
-    QString patchDescription = qtTrId("protectionCenter-Patch is ready to install description");
-    QString restartTitle = qtTrId("protectionCenter-Restart is required");
-    QString restartDescription = qtTrId("protectionCenter-Restart is required description");
-    QString appRestartTitle = qtTrId("protectionCenter-Application restart is required");
-    QString appRestartDescription = qtTrId("protectionCenter-Application restart is required description");
-    QString storageTitle = qtTrId("protectionCenter-Storage size limit almost reached");
-    QString storageDescription = qtTrId("protectionCenter-Storage size limit description");
-    QString running = qtTrId("taskSummary-Running, started one");
-};
-
-const IssueTexts& Texts()
-{
-    static const IssueTexts texts;
-    return texts;
-}
-
-uvo::objptr_t<uvo::IServiceLocator> RemoteLocator()
-{
-    const auto& instance = VrekGuiApp::GetInstance();
-    if (!instance)
-        throw uvo::RuntimeError(kSourceFile, kNoConnectionLine, uvo::types::string16_t(u"No connection to product"));
-    return instance->GetRemoteServiceLocator();
-}
-
-uvo::IServiceLocator* LocalLocator()
-{
-    const auto& instance = VrekGuiApp::GetInstance();
-    return instance ? instance->GetServiceLocator() : nullptr;
+    return QString::fromUtf16(name.data(), static_cast<int>(name.size()));
 }
 
 // The text a trace gives for the exception being handled.
@@ -156,6 +93,26 @@ void TraceCurrentException(const char* context)
 }
 
 } // namespace
+
+const EventHandlers<ProtectionStateModel>& ProtectionStateModel::Handlers()
+{
+    using qmx::types::EventName;
+    static const EventHandlers<ProtectionStateModel> handlers{
+        {EventName::TaskStateChanged, &ProtectionStateModel::OnTaskStateChanged},
+        {EventName::ObjectRemovedFromBackup, &ProtectionStateModel::OnAppSettingsChanged},
+        {EventName::ObjectRestoredFromBackup, &ProtectionStateModel::OnAppSettingsChanged},
+        {EventName::ObjectSavedToBackup, &ProtectionStateModel::OnAppSettingsChanged},
+        {EventName::BasesApplied, &ProtectionStateModel::OnAppSettingsChanged},
+        {EventName::BasesAreTotallyOutOfDate, &ProtectionStateModel::OnAppSettingsChanged},
+        {EventName::BasesAreOutOfDate, &ProtectionStateModel::OnAppSettingsChanged},
+        {EventName::DenylistCorrupted, &ProtectionStateModel::OnAppSettingsChanged},
+        {EventName::BasesCorrupted, &ProtectionStateModel::OnAppSettingsChanged},
+        {EventName::PatchDownloaded, &ProtectionStateModel::OnAppSettingsChanged},
+        {EventName::PatchInstalled, &ProtectionStateModel::OnAppSettingsChanged},
+        {EventName::ProductModuleInstalled, &ProtectionStateModel::OnAppSettingsChanged},
+    };
+    return handlers;
+}
 
 ProtectionStateModel::ProtectionStateModel(QObject* parent) : ProtectionStateModel(parent, &SteadyNow) {}
 
@@ -176,7 +133,8 @@ void ProtectionStateModel::Construct()
     try {
         if (m_events.Create(m_localSl, kConstructorSignature)) {
             const result_t subscribed =
-                m_events.Subscribe(RemoteLocator().get(), uvo::types::string16_t(u"ProtectionStateModel"), MakeFilter(),
+                m_events.Subscribe(RemoteLocator(kSourceFile, kNoConnectionLine).get(),
+                                   uvo::types::string16_t(u"ProtectionStateModel"), FilterOf(Handlers()),
                                    [this](const qmx::Event& event) { return OnEvent(event); });
             UVO_TRACE_IF_FAILED_AT(kSourceFile, kSubscribeLine, GetTracer(), subscribed)
                 << kConstructorSignature << " cannot subscribe to product events";
@@ -247,13 +205,11 @@ result_t ProtectionStateModel::OnEvent(const qmx::Event& event)
 {
     try {
         UVO_TRACE(GetTracer(), uvo::trace_level::detail)
-            << kOnEventSignature << qmx::types::ToString("EventName", event.type);
-        const auto& table = HandlerTable();
-        const auto found = table.find(event.type);
-        if (found == table.end())
+            << kOnEventSignature << qmx::types::NameOrNumber(static_cast<qmx::types::EventName::Type>(event.type));
+        if (Handlers().count(event.type) == 0)
             throw uvo::InvalidArgumentException(kSourceFile, kOnEventLine,
                                                 uvo::types::string16_t(u"No handler for the event type"));
-        return found->second == Handler::TaskState ? OnTaskStateChanged(event) : OnAppSettingsChanged(event);
+        return DispatchEvent(*this, Handlers(), event);
     } catch (...) {
         TraceCurrentException(kOnEventSignature);
     }
@@ -263,7 +219,7 @@ result_t ProtectionStateModel::OnEvent(const qmx::Event& event)
 result_t ProtectionStateModel::OnAppSettingsChanged(const qmx::Event&)
 {
     UVO_TRACE(GetTracer(), uvo::trace_level::detail) << kOnAppSettingsChangedSignature;
-    const std::lock_guard<std::mutex> lock(m_changeMutex);
+    const ModelLock lock(m_changeMutex);
     m_changeMark = std::time(nullptr);
     return uvo::sOk;
 }
@@ -279,8 +235,9 @@ result_t ProtectionStateModel::OnTaskStateChanged(const qmx::Event& event)
     if (UVO_FAILED(result))
         return result;
     const auto* name = data.get_if<uvo::types::variant_kind::String16>();
-    if (name && (*name == u"File_Threat_Protection" || *name == u"Scan_My_Computer" || *name == u"Update")) {
-        const std::lock_guard<std::mutex> lock(m_changeMutex);
+    if (name && (*name == task_names::kFileThreatProtection || *name == task_names::kScanMyComputer ||
+                 *name == task_names::kUpdate)) {
+        const ModelLock lock(m_changeMutex);
         m_changeMark = std::time(nullptr);
     } else {
         UVO_TRACE(GetTracer(), uvo::trace_level::verbose)
@@ -292,7 +249,7 @@ result_t ProtectionStateModel::OnTaskStateChanged(const qmx::Event& event)
 void ProtectionStateModel::UpdateProtectionStateInfo()
 {
     GuardEntry(kUpdateProtectionStateInfoSignature, [this] {
-        const std::lock_guard<std::mutex> lock(m_changeMutex);
+        const ModelLock lock(m_changeMutex);
         if (m_clock() - m_lastRefreshTime <= kRefreshAfterNs && m_changeMark == 0)
             return;
         try {
@@ -310,15 +267,15 @@ void ProtectionStateModel::UpdateProtectionStateInfo()
 void ProtectionStateModel::SetProtectionStateInfo()
 {
     UVO_TRACE(GetTracer(), uvo::trace_level::info) << kSetProtectionStateInfoSignature;
-    const std::lock_guard<std::mutex> lock(m_refreshMutex);
+    const ModelLock lock(m_refreshMutex);
     ProtectionStateInfo info;
-    m_provider->GetProtectionStateInfo(RemoteLocator().get(), info);
+    m_provider->GetProtectionStateInfo(RemoteLocator(kSourceFile, kNoConnectionLine).get(), info);
     UpdateProtectionIssue(info);
     UpdateAppInfoIssues(info);
     UpdateBackupInfo();
 }
 
-bool ProtectionStateModel::ManageFlag() const
+bool ProtectionStateModel::UserMayManageTasks() const
 {
     bool local = true;
     bool group = true;
@@ -328,13 +285,15 @@ bool ProtectionStateModel::ManageFlag() const
 
 void ProtectionStateModel::UpdateProtectionIssue(const ProtectionStateInfo& info)
 {
-    if (info.appInfo.isOASEnabled()) {
+    const Status::StatusFacts facts = Status::Interpret(info.appInfo);
+    if (facts.fileProtectionEnabled) {
         RemoveIssue(ActionEnableComponent);
         return;
     }
     OnDemandTaskListActions actions(m_localSl);
     qmx::gui::TaskInfo task;
-    const result_t result = actions.GetTaskInfo(RemoteLocator().get(), kOasTaskId, task);
+    const result_t result = actions.GetTaskInfo(RemoteLocator(kSourceFile, kNoConnectionLine).get(),
+                                               std::to_string(task_ids::kFileThreatProtection), task);
     if (result == uvo::errors::eAccessDenied) {
         UVO_TRACE(GetTracer(), uvo::trace_level::info) << kSourceFile << ":" << kOasTaskLine
                                                        << ", current user doesn't have an access to "
@@ -346,38 +305,40 @@ void ProtectionStateModel::UpdateProtectionIssue(const ProtectionStateInfo& info
         if (result != uvo::sOk)
             task = qmx::gui::TaskInfo();
     }
-    const IssueTexts& texts = Texts();
-    InsertOrUpdateIssue({texts.protectionTitle, texts.protectionDescription, ActionEnableComponent,
-                         QString::fromLatin1(kOasTaskName),
-                         task.canBeStarted && qmx::IsBasesLoaded(info.appInfo.basesInfo)});
+    InsertOrUpdateIssue({TrOnce("protectionCenter-Protection is disabled"),
+                         TrOnce("protectionCenter-Protection is disabled description"), ActionEnableComponent,
+                         TaskNameText(task_names::kFileThreatProtection),
+                         task.canBeStarted && facts.bases != Status::Bases::NotLoaded});
 }
 
 void ProtectionStateModel::UpdateAppInfoIssues(const ProtectionStateInfo& info)
 {
     const qmx::AppInfo& appInfo = info.appInfo;
+    const Status::StatusFacts facts = Status::Interpret(appInfo);
     UVO_TRACE(GetTracer(), uvo::trace_level::info)
         << "Read app info, appInfo.lastMyCompScanTime = " << appInfo.lastMyCompScanTime
-        << " appInfo.isOASEnabled = " << (appInfo.isOASEnabled() ? 1 : 0);
-    const bool manage = ManageFlag();
-    const bool basesLoaded = qmx::IsBasesLoaded(appInfo.basesInfo);
+        << " appInfo.isOASEnabled = " << (facts.fileProtectionEnabled ? 1 : 0);
+    const bool manage = UserMayManageTasks();
+    const bool basesLoaded = facts.bases != Status::Bases::NotLoaded;
 
     // Databases and update.
     const char* title = nullptr;
     const char* description = nullptr;
-    switch (appInfo.basesInfo.state) {
-    case qmx::bases_state::kNotLoaded:
+    switch (facts.bases) {
+    case Status::Bases::NotLoaded:
         title = "protectionCenter-Databases are not loaded";
         description = "protectionCenter-Databases are not loaded description";
         break;
-    case qmx::bases_state::kOutOfDate:
+    case Status::Bases::OutOfDate:
         title = "protectionCenter-Databases are out of date";
         description = "protectionCenter-Databases are out of date description";
         break;
-    case qmx::bases_state::kTotallyOutOfDate:
+    case Status::Bases::TotallyOutOfDate:
         title = "protectionCenter-Databases are totally out of date";
         description = "protectionCenter-Databases are totally out of date description";
         break;
-    default:
+    case Status::Bases::UpToDate:
+    case Status::Bases::Unknown:
         break;
     }
     if (!title) {
@@ -385,12 +346,13 @@ void ProtectionStateModel::UpdateAppInfoIssues(const ProtectionStateInfo& info)
         RemoveIssue(ActionStopUpdate);
     } else {
         const std::uint32_t state = info.updateTaskInfo.state;
-        const bool running = state == kTaskStarting || state == kTaskStarted;
+        const bool running = state == TaskState::Starting || state == TaskState::Started;
         OneIssueInfo issue{qtTrId(title), qtTrId(description), running ? ActionStopUpdate : ActionStartUpdate,
-                           QString::fromLatin1(kUpdateTaskName), manage};
+                           TaskNameText(task_names::kUpdate), manage};
         if (running)
             issue.description = qmx::tools::GetLastRunTimeDescription(
-                Texts().running, info.updateTaskInfo.startTime * kTicksPerSecond);
+                TrOnce("taskSummary-Running, started one"),
+                info.updateTaskInfo.startTime * uvo::datetime::kTicksPerSecond);
         InsertOrUpdateIssue(issue);
         RemoveIssue(running ? ActionStartUpdate : ActionStopUpdate);
     }
@@ -398,34 +360,38 @@ void ProtectionStateModel::UpdateAppInfoIssues(const ProtectionStateInfo& info)
     // Full scan.
     OnDemandTaskListActions actions(m_localSl);
     qmx::gui::TaskInfo scanTask;
-    const result_t found = actions.GetTaskInfo(RemoteLocator().get(), kFullScanTaskId, scanTask);
+    const result_t found = actions.GetTaskInfo(RemoteLocator(kSourceFile, kNoConnectionLine).get(),
+                                              std::to_string(task_ids::kScanMyComputer), scanTask);
     if (found == uvo::errors::eAccessDenied) {
         UVO_TRACE(GetTracer(), uvo::trace_level::info) << kSourceFile << ":" << kScanTaskLine
                                                        << ", current user doesn't have an access to "
                                                        << "ODS task info, skip the issue";
         RemoveIssue(ActionStartScan);
-    } else if (appInfo.lastMyCompScanTime != 0) {
+    } else if (facts.fullScanEverRun) {
         RemoveIssue(ActionStartScan);
     } else {
-        const IssueTexts& texts = Texts();
-        InsertOrUpdateIssue({texts.fullScanTitle, texts.fullScanDescription, ActionStartScan,
-                             QString::fromLatin1(kFullScanTaskName), manage && basesLoaded});
+        InsertOrUpdateIssue({TrOnce("protectionCenter-Full scan was never started"),
+                             TrOnce("protectionCenter-Full scan was never started description"), ActionStartScan,
+                             TaskNameText(task_names::kScanMyComputer), manage && basesLoaded});
     }
 
     // Patch or restart.
-    const IssueTexts& texts = Texts();
-    switch (appInfo.patchState) {
-    case 2:
-        InsertOrUpdateIssue({texts.patchTitle, texts.patchDescription, ActionNone, QString(), true});
+    switch (facts.pending) {
+    case Status::Pending::PatchReady:
+        InsertOrUpdateIssue({TrOnce("protectionCenter-Patch is ready to install"),
+                             TrOnce("protectionCenter-Patch is ready to install description"), ActionNone, QString(),
+                             true});
         break;
-    case 3:
-    case 4:
-        InsertOrUpdateIssue({texts.restartTitle, texts.restartDescription, ActionNone, QString(), true});
+    case Status::Pending::SystemRestart:
+        InsertOrUpdateIssue({TrOnce("protectionCenter-Restart is required"),
+                             TrOnce("protectionCenter-Restart is required description"), ActionNone, QString(), true});
         break;
-    case 5:
-        InsertOrUpdateIssue({texts.appRestartTitle, texts.appRestartDescription, ActionNone, QString(), true});
+    case Status::Pending::ApplicationRestart:
+        InsertOrUpdateIssue({TrOnce("protectionCenter-Application restart is required"),
+                             TrOnce("protectionCenter-Application restart is required description"), ActionNone,
+                             QString(), true});
         break;
-    default:
+    case Status::Pending::Nothing:
         RemoveIssue(ActionNone);
         break;
     }
@@ -434,10 +400,10 @@ void ProtectionStateModel::UpdateAppInfoIssues(const ProtectionStateInfo& info)
 void ProtectionStateModel::UpdateBackupInfo()
 {
     UVO_TRACE(GetTracer(), uvo::trace_level::info) << kUpdateBackupInfoSignature;
-    BackupActions backup(m_localSl);
-    if (backup.IsBackupAlmostFull(RemoteLocator().get())) {
-        const IssueTexts& texts = Texts();
-        InsertOrUpdateIssue({texts.storageTitle, texts.storageDescription, ActionStorageLink, QString(), true});
+    if (m_provider->IsStorageAlmostFull(RemoteLocator(kSourceFile, kNoConnectionLine).get())) {
+        InsertOrUpdateIssue({TrOnce("protectionCenter-Storage size limit almost reached"),
+                             TrOnce("protectionCenter-Storage size limit description"), ActionStorageLink, QString(),
+                             true});
     } else {
         RemoveIssue(ActionStorageLink);
     }
@@ -489,7 +455,7 @@ void ProtectionStateModel::RunTaskCommand(const QString& name, bool start)
         try {
             OnDemandTaskListActions actions(m_localSl);
             const std::string taskName = name.toStdString();
-            const uvo::objptr_t<uvo::IServiceLocator> remoteSl = RemoteLocator();
+            const uvo::objptr_t<uvo::IServiceLocator> remoteSl = RemoteLocator(kSourceFile, kNoConnectionLine);
             UVO_THROW_IF_FAILED_AT(kSourceFile, kTaskCommandLine,
                                    start ? actions.StartTask(remoteSl.get(), taskName)
                                          : actions.StopTask(remoteSl.get(), taskName));

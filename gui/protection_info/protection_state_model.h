@@ -5,6 +5,7 @@
 // at least every 31 seconds.
 
 #include <gui/common/model_events.h>
+#include <gui/common/model_mutex.h>
 
 #include <types/event.h>
 
@@ -20,7 +21,6 @@
 #include <ctime>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 namespace qmx {
 namespace gui {
@@ -94,24 +94,25 @@ private:
     void UpdateBackupInfo();
     void UpdateProtectionIssue(const ProtectionStateInfo& info);
     void UpdateAppInfoIssues(const ProtectionStateInfo& info);
-    bool ManageFlag() const;
+    // The user may start and stop the update and the full scan (the Part's manage flag).
+    bool UserMayManageTasks() const;
     void InsertOrUpdateIssue(const OneIssueInfo& issue);
     void RemoveIssue(int actionType);
     QVariant GetInfoByRole(const OneIssueInfo& issue, int role) const;
 
+    static const EventHandlers<ProtectionStateModel>& Handlers();
     result_t OnTaskStateChanged(const qmx::Event& event);
+    // Every other handled event only sets the change mark.
     result_t OnAppSettingsChanged(const qmx::Event& event);
 
     void RunTaskCommand(const QString& name, bool start);
 
     MonotonicClock m_clock;
     QMap<int, OneIssueInfo> m_issues;
-    // Standard mutexes (not recursive): the thread checker sees their order, as it does not
-    // see Qt's.
-    std::mutex m_refreshMutex;
+    ModelMutex m_refreshMutex;
     QTimer* m_timer = nullptr;
     // Taken before m_refreshMutex when both are held.
-    std::mutex m_changeMutex;
+    ModelMutex m_changeMutex;
     std::time_t m_changeMark = 0;
     std::int64_t m_lastRefreshTime = 0;
     uvo::IServiceLocator* m_localSl = nullptr;

@@ -1,13 +1,12 @@
 #include <gui/qml_helpers/text_tools.h>
 
+#include <gui/common/text_escape.h>
 #include <gui/vrek_gui.h>
 #include <types/value_text.h>
 
 #include <uvo/posix/result.h>
 #include <uvo/rtl/error_handling.h>
 #include <uvo/text/cast.h>
-
-#include <QMetaEnum>
 
 #include <cerrno>
 #include <cstring>
@@ -31,9 +30,9 @@ constexpr char kLastRunTimeDescriptionSignature[] =
     "QString qmx::tools::GetLastRunTimeDescription(const QString&, const uvo::LocalDateTime&)";
 constexpr char kMakeShortPathSignature[] = "MakeShortPath";
 
-constexpr std::int64_t kTicksPerMinute = 600'000'000;
-constexpr std::int64_t kTicksPerHour = 36'000'000'000;
-constexpr std::int64_t kTicksPerDay = 864'000'000'000;
+using uvo::datetime::kTicksPerDay;
+using uvo::datetime::kTicksPerHour;
+using uvo::datetime::kTicksPerMinute;
 
 uvo::LocalDateTime CurrentTime()
 {
@@ -42,7 +41,7 @@ uvo::LocalDateTime CurrentTime()
         throw uvo::datetime::TimeSystemError(kSourceFile, kSystemTimeLine,
                                              uvo::types::string16_t(u"Cannot get system time"),
                                              uvo::posix::ResultCodeFromSystemError(static_cast<unsigned>(errno)));
-    return static_cast<std::int64_t>(now.tv_sec) * 10'000'000 + now.tv_nsec / 100;
+    return static_cast<std::int64_t>(now.tv_sec) * uvo::datetime::kTicksPerSecond + now.tv_nsec / 100;
 }
 
 bool IsContinuationByte(char c)
@@ -122,27 +121,13 @@ QString GetLastRunTimeDescription(const QString& format, const uvo::LocalDateTim
     return detail::LastRunTimeDescription(format, lastRun, CurrentTime());
 }
 
-std::string EscapeControls(const std::string& text)
-{
-    static const char* const kEscapes[] = {"\\a", "\\b", "\\t", "\\n", "\\v", "\\f", "\\r"};
-    std::string result;
-    result.reserve(text.size());
-    for (const char c : text) {
-        if (c >= 0x07 && c <= 0x0D)
-            result += kEscapes[c - 0x07];
-        else
-            result += c;
-    }
-    return result;
-}
-
 std::string MakeShortPath(const std::string& path, std::size_t maxLength)
 {
     UVO_TRACE(qmx::gui::GetTracer(), uvo::trace_level::info) << kMakeShortPathSignature << static_cast<unsigned long>(maxLength);
     const std::string utf8 = uvo::text::MultibyteToUtf8(path);
     std::string result;
     try {
-        const std::string escaped = EscapeControls(utf8);
+        const std::string escaped = qmx::gui::EscapeControls(utf8);
         result = escaped.size() <= maxLength ? escaped : Shorten(escaped, maxLength);
     } catch (...) {
         uvo::HandleCurrentException(qmx::gui::GetTracer(), kMakeShortPathSignature);
@@ -150,18 +135,6 @@ std::string MakeShortPath(const std::string& path, std::size_t maxLength)
     }
     UVO_TRACE(qmx::gui::GetTracer(), uvo::trace_level::info) << kMakeShortPathSignature << result;
     return result;
-}
-
-QHash<int, QByteArray> MetaEnumToHash(const char* name, const QMetaObject& metaObject)
-{
-    QHash<int, QByteArray> hash;
-    const int index = metaObject.indexOfEnumerator(name);
-    if (index < 0)
-        return hash;
-    const QMetaEnum metaEnum = metaObject.enumerator(index);
-    for (int i = 0; i < metaEnum.keyCount(); ++i)
-        hash.insert(metaEnum.value(i), QByteArray(metaEnum.key(i)));
-    return hash;
 }
 
 QString ToQString(const std::string& text)

@@ -3,9 +3,6 @@
 
 #include <uvo/system/datetime/posix/datetime.h>
 
-#include <QByteArray>
-#include <QHash>
-#include <QMetaObject>
 #include <QString>
 
 #include <cstddef>
@@ -18,17 +15,10 @@ namespace tools {
 // `format` with its first placeholder replaced by how long ago `lastRun` was.
 QString GetLastRunTimeDescription(const QString& format, const uvo::LocalDateTime& lastRun);
 
-// The bytes 7 to 13 (BEL, BS, TAB, LF, VT, FF, CR) as a backslash and a, b, t, n, v, f or
-// r; every other byte as it is.
-std::string EscapeControls(const std::string& text);
-
 // `path` (the locale's multibyte text) as UTF-8 of at most about `maxLength` bytes: middle
-// directories give way to "...". Control characters are escaped; a UTF-8 character is
-// never cut.
+// directories give way to "...". Control characters are escaped (gui/common/text_escape.h);
+// a UTF-8 character is never cut.
 std::string MakeShortPath(const std::string& path, std::size_t maxLength);
-
-// Value to key name of the enumeration `name` of `metaObject`.
-QHash<int, QByteArray> MetaEnumToHash(const char* name, const QMetaObject& metaObject);
 
 QString ToQString(const std::string& text);
 std::string ToStdString(const QString& text);

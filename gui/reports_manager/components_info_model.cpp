@@ -22,6 +22,7 @@ constexpr char kRoleNamesSignature[] = "virtual QHash<int, QByteArray> qmx::gui:
 constexpr char kGetInfoSignature[] = "GetInfoByRole";
 constexpr char kStatisticSignature[] = "QVariant qmx::gui::ComponentsInfoModel::getStatisticModel()";
 
+
 } // namespace
 
 ComponentsInfoModel::ComponentsInfoModel(QObject* parent) : QAbstractListModel(parent)
@@ -80,28 +81,7 @@ QVariant ComponentsInfoModel::getStatisticModel()
 
 uvo::optional_t<std::uint32_t> GetComponentIdByTaskType(const uvo::types::string16_t& taskType)
 {
-    static const std::map<std::u16string, std::uint32_t> kByTaskType = {
-        {u"Tressalock", ComponentsInfoModel::Tressalock},
-        {u"OAFIM", ComponentsInfoModel::OAFIM},
-        {u"Firewall", ComponentsInfoModel::Firewall},
-        {u"WTP", ComponentsInfoModel::WebAv},
-        {u"AppControl", ComponentsInfoModel::AppControl},
-        {u"DeviceControl", ComponentsInfoModel::DeviceControl},
-        {u"RDS", ComponentsInfoModel::RDM},
-        {u"NTP", ComponentsInfoModel::IDS},
-        {u"BehaviorDetection", ComponentsInfoModel::Halvorin},
-        {u"OAS", ComponentsInfoModel::OAS},
-        {u"ODS", ComponentsInfoModel::ODS},
-        {u"MemoryScan", ComponentsInfoModel::ODS},
-        {u"BootScan", ComponentsInfoModel::ODS},
-        {u"ContainerScan", ComponentsInfoModel::ODS},
-        {u"Update", ComponentsInfoModel::Updates},
-        {u"ODFIM", ComponentsInfoModel::ODFIM},
-    };
-    const auto found = kByTaskType.find(std::u16string(taskType.data(), taskType.size()));
-    if (found == kByTaskType.end())
-        return {};
-    return found->second;
+    return qmx::types::report_sources::SourceOfTaskType(taskType);
 }
 
 } // namespace gui

@@ -3,6 +3,8 @@
 // the system audit, the protection components and the on-demand task groups; a row's index
 // is its component id. `ComponentsID` is the numbering every part of the reports shares.
 
+#include <types/report_sources.h>
+
 #include <uvo/optional.h>
 #include <uvo/types/string.h>
 
@@ -21,21 +23,22 @@ class ComponentsInfoModel : public QAbstractListModel {
 public:
     enum ComponentRoles { groupId = Qt::UserRole + 1, componentId };
     Q_ENUM(ComponentRoles)
+    // The product's numbering of the report sources (types/report_sources.h).
     enum ComponentsID {
-        SystemAudit = 0,
-        Tressalock,
-        OAFIM,
-        Firewall,
-        WebAv,
-        AppControl,
-        DeviceControl,
-        RDM,
-        IDS,
-        Halvorin,
-        OAS,
-        ODS,
-        Updates,
-        ODFIM
+        SystemAudit = qmx::types::report_sources::SystemAudit,
+        Tressalock = qmx::types::report_sources::Tressalock,
+        OAFIM = qmx::types::report_sources::OAFIM,
+        Firewall = qmx::types::report_sources::Firewall,
+        WebAv = qmx::types::report_sources::WebAv,
+        AppControl = qmx::types::report_sources::AppControl,
+        DeviceControl = qmx::types::report_sources::DeviceControl,
+        RDM = qmx::types::report_sources::RDM,
+        IDS = qmx::types::report_sources::IDS,
+        Halvorin = qmx::types::report_sources::Halvorin,
+        OAS = qmx::types::report_sources::OAS,
+        ODS = qmx::types::report_sources::ODS,
+        Updates = qmx::types::report_sources::Updates,
+        ODFIM = qmx::types::report_sources::ODFIM
     };
     Q_ENUM(ComponentsID)
     enum ComponentsGroup { None = 0, MonitoringTasks, OnDemandTasks };

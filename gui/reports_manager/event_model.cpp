@@ -1,7 +1,11 @@
 #include <gui/reports_manager/event_model.h>
 
 #include <gui/common/entry_guard.h>
+#include <gui/common/event_fields.h>
 #include <gui/common/role_names.h>
+#include <gui/common/set_if_changed.h>
+#include <gui/common/text_escape.h>
+#include <gui/common/tr_once.h>
 #include <gui/qml_helpers/text_tools.h>
 #include <gui/reports_manager/event_texts.h>
 #include <gui/vrek_gui.h>
@@ -19,7 +23,6 @@ namespace gui {
 namespace {
 
 using qmx::types::AdditionalName;
-namespace kind = uvo::types::variant_kind;
 
 constexpr char kFillDetailsSignature[] =
     "void qmx::gui::EventModel::FillDetails(const qmx::Event&, qmx::gui::DetailedEventInfo&) const";
@@ -30,8 +33,7 @@ constexpr char kRoleNamesSignature[] = "virtual QHash<int, QByteArray> qmx::gui:
 
 const std::string& MinuteFormat()
 {
-    static const std::string format = qtTrId("datetime-format-min").toUtf8().toStdString();
-    return format;
+    return TrOnceUtf8("datetime-format-min");
 }
 
 const QString& SeverityText(std::uint32_t severity)
@@ -75,20 +77,9 @@ QString SearchText(const QString& name, const QString& value, const QString& des
 
 QString Utf8(const uvo::types::string16_t& text)
 {
-    return QString::fromUtf8(uvo::text::ToUtf8<std::string>(text).c_str());
+    return qmx::tools::ToQString(uvo::text::ToUtf8<std::string>(text));
 }
 
-std::uint32_t UInt32Field(const qmx::Event& event, AdditionalName::Type name, bool& found)
-{
-    uvo::types::variant_t value;
-    found = UVO_SUCCEEDED(event.GetAdditionalData(name, value));
-    if (!found)
-        return 0;
-    if (const auto* v = value.get_if<kind::UInt32>())
-        return *v;
-    found = false;
-    return 0;
-}
 
 } // namespace
 
@@ -113,15 +104,15 @@ void EventModel::FillDetails(const qmx::Event& event, DetailedEventInfo& info) c
 
     uvo::types::string16_t detectName;
     if (UVO_SUCCEEDED(event.GetAdditionalData(AdditionalName::DetectName, detectName))) {
-        bool found = false;
-        const std::uint32_t source = UInt32Field(event, AdditionalName::DetectSource, found);
+        // A source that is missing or of another kind reads as 0.
+        std::uint32_t source = 0;
+        event_fields::Read(event, AdditionalName::DetectSource, source, &event_fields::AsUInt32);
         QString sourceText;
         GetLocalizedDetectSource(source, sourceText);
         info.details = TrOnce("reports-detect name (source)").arg(Utf8(detectName), sourceText);
     } else {
-        bool found = false;
-        const std::uint32_t change = UInt32Field(event, AdditionalName::FileModificationType, found);
-        if (found)
+        std::uint32_t change = 0;
+        if (event_fields::Read(event, AdditionalName::FileModificationType, change, &event_fields::AsUInt32))
             GetLocalizedFileModificationType(change, info.details);
     }
 
@@ -130,7 +121,7 @@ void EventModel::FillDetails(const qmx::Event& event, DetailedEventInfo& info) c
         uvo::types::string16_t text;
         if (UVO_SUCCEEDED(event.GetAdditionalData(name, text)) && !text.empty()) {
             const std::string multibyte = uvo::text::Cast<std::string>(text.data(), text.size());
-            info.description = QString::fromUtf8(EscapeControlBytes(multibyte).c_str());
+            info.description = EscapeForDisplay(multibyte);
             break;
         }
     }
@@ -143,7 +134,7 @@ void EventModel::FillDetails(const qmx::Event& event, DetailedEventInfo& info) c
         uvo::types::string16_t user;
         event.GetAdditionalData(AdditionalName::AccessUser, user);
         info.value = TrOnce("reports-Initiator info")
-                         .arg(Utf8(user), QString::fromUtf8(::VariantToString(userId).c_str()));
+                         .arg(Utf8(user), qmx::tools::ToQString(::VariantToString(userId)));
     } else {
         GetLocalizedInitiator(event.initiator, info.value);
     }
@@ -174,10 +165,7 @@ void EventModel::setCurrentEventIdx(int index)
         UVO_TRACE(GetTracer(), uvo::trace_level::info) << kSetIndexSignature << " " << index;
         m_currentEventIdx = index;
         if (index == -1) {
-            if (m_hasInfo) {
-                m_hasInfo = false;
-                emit hasInfoChanged(false);
-            }
+            SetIfChanged(*this, m_hasInfo, false, &EventModel::hasInfoChanged);
             return;
         }
         SelectEvent(index);
@@ -201,19 +189,13 @@ void EventModel::SelectEvent(int index)
             const QString date = QString::fromUtf8(
                 qmx::utils::DateToString(static_cast<std::time_t>(m_eventDescription.first.date), MinuteFormat().c_str())
                     .c_str());
-            const QString title = qtTrId("reports-details title").arg(date, m_eventDescription.second.name);
-            if (title != m_title) {
-                m_title = title;
-                emit titleChanged(m_title);
-            }
+            SetIfChanged(*this, m_title, qtTrId("reports-details title").arg(date, m_eventDescription.second.name),
+                         &EventModel::titleChanged);
         } catch (...) {
             uvo::HandleCurrentException(GetTracer(), kSetIndexSignature);
         }
     }
-    if (found != m_hasInfo) {
-        m_hasInfo = found;
-        emit hasInfoChanged(found);
-    }
+    SetIfChanged(*this, m_hasInfo, found, &EventModel::hasInfoChanged);
 }
 
 int EventModel::rowCount(const QModelIndex& parent) const

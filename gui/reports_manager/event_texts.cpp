@@ -1,5 +1,9 @@
 #include <gui/reports_manager/event_texts.h>
 
+#include <gui/common/event_fields.h>
+#include <gui/common/text_escape.h>
+#include <gui/common/tr_once.h>
+#include <gui/qml_helpers/text_tools.h>
 #include <gui/vrek_gui.h>
 
 #include <types/enum_registry.h>
@@ -14,8 +18,6 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
-#include <mutex>
-#include <unordered_map>
 
 namespace qmx {
 namespace gui {
@@ -574,33 +576,6 @@ void LookupOr(const TextRow (&rows)[N], const char* otherwise, std::uint32_t val
     text = TrOnce(id ? id : otherwise);
 }
 
-// An integer of any kind whose value fits the tables' 32 unsigned bits.
-bool AsTableValue(const uvo::types::variant_t& value, std::uint32_t& out)
-{
-    auto fits = [&](auto v) {
-        using V = decltype(v);
-        if constexpr (std::is_signed<V>::value) {
-            if (v < 0)
-                return false;
-        }
-        if (static_cast<std::uint64_t>(v) > std::numeric_limits<std::uint32_t>::max())
-            return false;
-        out = static_cast<std::uint32_t>(v);
-        return true;
-    };
-    switch (value.kind()) {
-    case kind::Int8: return fits(*value.get_if<kind::Int8>());
-    case kind::Int16: return fits(*value.get_if<kind::Int16>());
-    case kind::Int32: return fits(*value.get_if<kind::Int32>());
-    case kind::Int64: return fits(*value.get_if<kind::Int64>());
-    case kind::UInt8: return fits(*value.get_if<kind::UInt8>());
-    case kind::UInt16: return fits(*value.get_if<kind::UInt16>());
-    case kind::UInt32: return fits(*value.get_if<kind::UInt32>());
-    case kind::UInt64: return fits(*value.get_if<kind::UInt64>());
-    default: return false;
-    }
-}
-
 std::string FieldInternalName(AdditionalName::Type name)
 {
     return InternalName<AdditionalName>(name);
@@ -628,32 +603,10 @@ void GenericText(AdditionalName::Type name, const uvo::types::variant_t& value, 
         text = QString(reinterpret_cast<const QChar*>(wide->data()), static_cast<int>(wide->size()));
         return;
     }
-    text = QString::fromUtf8(MultibyteToUtf8(AdditionalValueToText(FieldInternalName(name), value)).c_str());
+    text = qmx::tools::ToQString(MultibyteToUtf8(AdditionalValueToText(FieldInternalName(name), value)));
 }
 
 } // namespace
-
-const QString& TrOnce(const char* id)
-{
-    // Each thread asks the process-wide table once per id and keeps where the text is;
-    // entries are never removed, so they stay where they are.
-    thread_local std::unordered_map<const char*, const QString*> seen;
-    const auto known = seen.find(id);
-    if (known != seen.end())
-        return *known->second;
-    static std::mutex mutex;
-    static std::unordered_map<const char*, QString> translated;
-    const QString* text = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        auto found = translated.find(id);
-        if (found == translated.end())
-            found = translated.emplace(id, qtTrId(id)).first;
-        text = &found->second;
-    }
-    seen.emplace(id, text);
-    return *text;
-}
 
 void GetLocalizedEventType(qmx::types::EventName::Type type, QString& text)
 {
@@ -761,7 +714,7 @@ void GetLocalizedAdditionalValue(AdditionalName::Type name, const uvo::types::va
     case AdditionalName::UpdateSource:
     case AdditionalName::ModuleName:
     case AdditionalName::Path:
-        text = QString::fromUtf8(EscapeControlBytes(AdditionalValueToText(FieldInternalName(name), value)).c_str());
+        text = EscapeForDisplay(AdditionalValueToText(FieldInternalName(name), value));
         return;
     case AdditionalName::ObjectProcessError:
         if (const auto* error = value.get_if<kind::String16>()) {
@@ -789,7 +742,8 @@ void GetLocalizedAdditionalValue(AdditionalName::Type name, const uvo::types::va
     default: break;
     }
     std::uint32_t number = 0;
-    if (table && AsTableValue(value, number)) {
+    // An integer of any kind whose value fits the tables' 32 unsigned bits.
+    if (table && event_fields::AsNonNegative32(value, number)) {
         table(number, text);
         return;
     }
@@ -808,23 +762,6 @@ std::string AdditionalValueToText(const std::string& fieldName, const uvo::types
 std::string MultibyteToUtf8(const std::string& text)
 {
     return uvo::text::MultibyteToUtf8Lenient(text);
-}
-
-std::string EscapeControlBytes(const std::string& text)
-{
-    static constexpr char kLetters[] = "abtnvfr";
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (byte >= 7 && byte <= 13) {
-            out += '\\';
-            out += kLetters[byte - 7];
-        } else {
-            out += c;
-        }
-    }
-    return out;
 }
 
 } // namespace gui

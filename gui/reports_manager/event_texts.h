@@ -18,11 +18,6 @@
 namespace qmx {
 namespace gui {
 
-// The translation of a fixed id, looked up once per process (the language in force at its
-// first use stays). `id` must be a literal or another text that lives as long; so does the
-// text returned.
-const QString& TrOnce(const char* id);
-
 void GetLocalizedEventType(qmx::types::EventName::Type type, QString& text);
 void GetLocalizedAdditionalName(qmx::types::AdditionalName::Type name, QString& text);
 
@@ -61,8 +56,6 @@ int GetFirstWeekDay();
 std::string AdditionalValueToText(const std::string& fieldName, const uvo::types::variant_t& value);
 // Invalid sequences become "?".
 std::string MultibyteToUtf8(const std::string& text);
-// The control bytes 7 to 13 as a backslash and a letter ("\t", "\n", ...).
-std::string EscapeControlBytes(const std::string& text);
 
 } // namespace gui
 } // namespace qmx

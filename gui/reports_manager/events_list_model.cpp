@@ -1,11 +1,14 @@
 #include <gui/reports_manager/events_list_model.h>
 
 #include <gui/common/entry_guard.h>
+#include <gui/common/event_fields.h>
+#include <gui/common/remote_locator.h>
 #include <gui/common/role_names.h>
+#include <gui/common/set_if_changed.h>
 #include <gui/reports_manager/event_texts.h>
 #include <gui/reports_manager/report_periods.h>
-#include <gui/reports_manager/report_sources.h>
-#include <gui/vrek_gui.h>
+
+#include <types/report_sources.h>
 
 #include <uvo/rtl/check.h>
 #include <uvo/rtl/error_handling.h>
@@ -23,11 +26,11 @@ namespace gui {
 
 namespace {
 
-namespace kind = uvo::types::variant_kind;
 using qmx::types::AdditionalName;
 
 constexpr char kSourceFile[] = "gui/reports_manager/events_list_model.cpp";
 constexpr int kNoTaskIdLine = 0;
+constexpr int kNoConnectionLine = 0;
 
 constexpr char kConstructorSignature[] = "qmx::gui::EventsListModel::EventsListModel(QObject*)";
 constexpr char kDataSignature[] = "virtual QVariant qmx::gui::EventsListModel::data(const QModelIndex&, int) const";
@@ -157,10 +160,9 @@ EventsListModel::~EventsListModel()
 void EventsListModel::Subscribe()
 {
     try {
-        const auto& app = VrekGuiApp::GetInstance();
-        if (!app || !m_events.Create(app->GetServiceLocator(), "Subscribe"))
+        if (!VrekGuiApp::GetInstance() || !m_events.Create(LocalLocator(), "Subscribe"))
             return;
-        const uvo::objptr_t<uvo::IServiceLocator> remoteSl = app->GetRemoteServiceLocator();
+        const uvo::objptr_t<uvo::IServiceLocator> remoteSl = RemoteLocator(kSourceFile, kNoConnectionLine);
         const qmx::EventFilter filter;   // the first list empty, the second the eight fixed types
         m_events.Subscribe(remoteSl.get(), uvo::types::string16_t(u"EventsListModel"), filter,
                            [this](const qmx::Event& event) { return OnEvent(event); });
@@ -176,19 +178,16 @@ void EventsListModel::setEventSource(qulonglong componentId)
 {
     GuardEntry(kSetSourceSignature, [&] {
         UVO_TRACE(Tracer(), uvo::trace_level::info) << kSetSourceSignature << " " << componentId;
-        if (componentId > report_sources::kLastSource)
+        namespace sources = qmx::types::report_sources;
+        if (componentId > sources::kLastSource)
             return;
-        const report_sources::Source& source = report_sources::kSources[componentId];
-        if (componentId == report_sources::kSystemAudit) {
+        const sources::Source& source = sources::kSources[componentId];
+        if (componentId == sources::SystemAudit)
             LoadSystemAudit();
-        } else if (source.taskId != 0) {
+        else if (source.taskId != 0)
             LoadByTaskId(qtTrId(source.titleId), source.taskId);
-        } else {
-            std::vector<uvo::types::string16_t> types;
-            for (const char16_t* type : source.taskTypes)
-                types.emplace_back(type);
-            LoadByTaskTypes(qtTrId(source.titleId), types);
-        }
+        else
+            LoadByTaskTypes(qtTrId(source.titleId), sources::JournalTaskTypes(source.id));
     });
 }
 
@@ -197,7 +196,8 @@ void EventsListModel::LoadSystemAudit()
     SetTitle(qtTrId("reports-System audit"));
     m_taskId = 0;
     m_taskTypes.clear();
-    m_eventTypes.assign(std::begin(report_sources::kSystemAuditEventTypes), std::end(report_sources::kSystemAuditEventTypes));
+    m_eventTypes.assign(std::begin(qmx::types::report_sources::kSystemAuditEventTypes),
+                        std::end(qmx::types::report_sources::kSystemAuditEventTypes));
     ReloadTaskEventList();
 }
 
@@ -521,21 +521,19 @@ bool EventsListModel::MatchCurrentFilters(const qmx::Event& e) const
             throw uvo::CheckResultFailedException(kSourceFile, kNoTaskIdLine, uvo::detail::kExpressionFailed,
                                                   uvo::errors::eNotFound)
                 << "There is no TaskId field in task event!";
+        // A task id of another kind matches no task.
         std::uint64_t taskId = 0;
-        if (const auto* wide = field->data.get_if<kind::UInt64>())
-            taskId = *wide;
-        else if (const auto* narrow = field->data.get_if<kind::UInt32>())
-            taskId = *narrow;
+        event_fields::AsUnsigned(field->data, taskId);
         if (taskId == m_taskId)
             return true;
     }
     const auto type = std::find_if(e.additionalFields.begin(), e.additionalFields.end(),
                                    [](const qmx::AdditionalField& f) { return f.name == AdditionalName::TaskType; });
-    if (type != e.additionalFields.end()) {
-        if (const auto* text = type->data.get_if<kind::String16>())
-            for (const auto& wanted : m_taskTypes)
-                if (wanted == *text)
-                    return true;
+    uvo::types::string16_t taskType;
+    if (type != e.additionalFields.end() && event_fields::AsText16(type->data, taskType)) {
+        for (const auto& wanted : m_taskTypes)
+            if (wanted == taskType)
+                return true;
     }
     return std::find(m_eventTypes.begin(), m_eventTypes.end(), e.type) != m_eventTypes.end();
 }
@@ -614,7 +612,7 @@ void EventsListModel::changePeriod(int position, EventPeriod newPeriod)
             m_periodAnchor = NowTicks();
         }
         try {
-            m_periodAnchor = period::Step(static_cast<period::Type>(m_periodType), m_periodAnchor, position);
+            m_periodAnchor = period::Step(m_periodType, m_periodAnchor, position);
             UpdatePeriodRange();
         } catch (...) {
             // The list is reloaded with the bounds it has.
@@ -626,7 +624,7 @@ void EventsListModel::changePeriod(int position, EventPeriod newPeriod)
 
 void EventsListModel::UpdatePeriodRange()
 {
-    const period::Range range = period::Compute(static_cast<period::Type>(m_periodType), m_periodAnchor, NowTicks(),
+    const period::Range range = period::Compute(m_periodType, m_periodAnchor, NowTicks(),
                                                 m_oldestEventTime, GetFirstWeekDay());
     m_isRangeSet = range.isRangeSet;
     if (range.isRangeSet) {
@@ -650,50 +648,32 @@ QString EventsListModel::getPeriodName(EventPeriod type)
 
 void EventsListModel::SetTitle(const QString& title)
 {
-    if (title == m_title)
-        return;
-    m_title = title;
-    emit titleChanged(m_title);
+    SetIfChanged(*this, m_title, title, &EventsListModel::titleChanged);
 }
 
 void EventsListModel::setPeriod(const QString& text)
 {
-    if (text == m_period)
-        return;
-    m_period = text;
-    emit periodChanged(m_period);
+    SetIfChanged(*this, m_period, text, &EventsListModel::periodChanged);
 }
 
 void EventsListModel::SetDataLoading(bool value)
 {
-    if (value == m_isDataLoading)
-        return;
-    m_isDataLoading = value;
-    emit isDataLoadingChanged(value);
+    SetIfChanged(*this, m_isDataLoading, value, &EventsListModel::isDataLoadingChanged);
 }
 
 void EventsListModel::SetHasMoreData(bool value)
 {
-    if (value == m_hasMoreData)
-        return;
-    m_hasMoreData = value;
-    emit hasMoreDataChanged(value);
+    SetIfChanged(*this, m_hasMoreData, value, &EventsListModel::hasMoreDataChanged);
 }
 
 void EventsListModel::SetCanBePeriodIncreased(bool value)
 {
-    if (value == m_canBePeriodIncreased)
-        return;
-    m_canBePeriodIncreased = value;
-    emit canBePeriodIncreasedChanged(value);
+    SetIfChanged(*this, m_canBePeriodIncreased, value, &EventsListModel::canBePeriodIncreasedChanged);
 }
 
 void EventsListModel::SetCanBePeriodDecreased(bool value)
 {
-    if (value == m_canBePeriodDecreased)
-        return;
-    m_canBePeriodDecreased = value;
-    emit canBePeriodDecreasedChanged(value);
+    SetIfChanged(*this, m_canBePeriodDecreased, value, &EventsListModel::canBePeriodDecreasedChanged);
 }
 
 } // namespace gui

@@ -1,5 +1,6 @@
 #include <gui/reports_manager/report_periods.h>
 
+#include <gui/common/tr_once.h>
 #include <gui/reports_manager/event_texts.h>
 
 #include <types/value_text.h>
@@ -91,10 +92,9 @@ long CalendarDaysBetween(std::int64_t from, std::int64_t to)
     return dayNumber(LocalOf(to)) - dayNumber(LocalOf(from));
 }
 
-std::string DateFormat()
+const std::string& DateFormat()
 {
-    static const std::string format = qtTrId("datetime-format-day").toUtf8().toStdString();
-    return format;
+    return TrOnceUtf8("datetime-format-day");
 }
 
 QString DateText(std::int64_t ticks)
@@ -146,10 +146,10 @@ std::int64_t Step(Type type, std::int64_t anchor, int direction)
         return anchor;
     const int sign = direction > 0 ? 1 : -1;
     switch (type) {
-    case Day: return AddDays(anchor, sign);
-    case Week: return AddDays(anchor, 7 * sign);
-    case Month: return sign > 0 ? AddMonths(anchor, 1) : SubtractMonths(anchor, 1);
-    case Year: return AddYears(anchor, sign);
+    case Type::Day: return AddDays(anchor, sign);
+    case Type::Week: return AddDays(anchor, 7 * sign);
+    case Type::Month: return sign > 0 ? AddMonths(anchor, 1) : SubtractMonths(anchor, 1);
+    case Type::Year: return AddYears(anchor, sign);
     default: return anchor;
     }
 }
@@ -157,7 +157,7 @@ std::int64_t Step(Type type, std::int64_t anchor, int direction)
 Range Compute(Type type, std::int64_t anchor, std::int64_t now, std::int64_t oldestEvent, int firstWeekDay)
 {
     Range range;
-    if (type != Day && type != Week && type != Month && type != Year) {
+    if (type != Type::Day && type != Type::Week && type != Type::Month && type != Type::Year) {
         range.text = qtTrId("reports-Entire period");
         return range;
     }
@@ -165,7 +165,7 @@ Range Compute(Type type, std::int64_t anchor, std::int64_t now, std::int64_t old
     QString caption;
     std::tm start = MidnightOf(anchor);
     switch (type) {
-    case Day: {
+    case Type::Day: {
         range.from = FromLocal(start);
         start.tm_mday += 1;
         range.to = FromLocal(start);
@@ -179,7 +179,7 @@ Range Compute(Type type, std::int64_t anchor, std::int64_t now, std::int64_t old
         }
         break;
     }
-    case Week: {
+    case Type::Week: {
         const int first = firstWeekDay >= 0 && firstWeekDay <= 6 ? firstWeekDay : 0;
         // Normalise first, so that tm_wday is the weekday of the date.
         std::int64_t from = FromLocal(start);
@@ -194,7 +194,7 @@ Range Compute(Type type, std::int64_t anchor, std::int64_t now, std::int64_t old
             caption = qtTrId("reports-This week");
         break;
     }
-    case Month: {
+    case Type::Month: {
         start.tm_mday = 1;
         range.from = FromLocal(start);
         start.tm_mon += 1;
@@ -234,9 +234,9 @@ Range Compute(Type type, std::int64_t anchor, std::int64_t now, std::int64_t old
         toText.clear();
     }
     switch (type) {
-    case Day: range.text = qtTrId("reports-day, from").arg(caption, fromText); break;
-    case Week: range.text = qtTrId("reports-week, from - to").arg(caption, fromText, toText); break;
-    case Month: range.text = qtTrId("reports-month, from - to").arg(caption, fromText, toText); break;
+    case Type::Day: range.text = qtTrId("reports-day, from").arg(caption, fromText); break;
+    case Type::Week: range.text = qtTrId("reports-week, from - to").arg(caption, fromText, toText); break;
+    case Type::Month: range.text = qtTrId("reports-month, from - to").arg(caption, fromText, toText); break;
     default: range.text = qtTrId("reports-year, from - to").arg(caption, fromText, toText); break;
     }
     return range;
@@ -245,10 +245,10 @@ Range Compute(Type type, std::int64_t anchor, std::int64_t now, std::int64_t old
 QString PeriodName(int type)
 {
     switch (type) {
-    case Day: return qtTrId("reports-Day");
-    case Week: return qtTrId("reports-Week");
-    case Month: return qtTrId("reports-Month");
-    case Year: return qtTrId("reports-Year");
+    case Type::Day: return qtTrId("reports-Day");
+    case Type::Week: return qtTrId("reports-Week");
+    case Type::Month: return qtTrId("reports-Month");
+    case Type::Year: return qtTrId("reports-Year");
     default: return qtTrId("reports-Entire period");
     }
 }

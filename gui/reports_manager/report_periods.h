@@ -4,6 +4,10 @@
 // daylight saving time left to the system), so a 23- or 25-hour day loses or repeats no
 // hour. Times are ticks: 100 ns since 1970-01-01 UTC.
 
+#include <gui/reports_manager/events_list_model.h>
+
+#include <uvo/system/datetime/posix/datetime.h>
+
 #include <QString>
 
 #include <cstdint>
@@ -13,11 +17,12 @@ namespace gui {
 
 namespace period {
 
-enum Type : int { Day = 0, Week = 1, Month = 2, Year = 3, All = 4, InvalidPeriod = 5 };
+// The journal's own enumeration of periods, the one QML reads.
+using Type = EventsListModel::EventPeriod;
 
-constexpr std::int64_t kTicksPerSecond = 10000000;
-// "Unset" on the journal's time scale.
-constexpr std::int64_t kUnsetTime = -116444736000000001LL;
+using uvo::datetime::kTicksPerSecond;
+// "Unset" on the journal's time scale: the framework's lowest UTC time (-1), since 1970.
+constexpr std::int64_t kUnsetTime = -uvo::datetime::kPosixEpochInUtcTicks - 1;
 
 // 0 to 11; 0 for a month above 11.
 int DaysInMonth(int month, int year);

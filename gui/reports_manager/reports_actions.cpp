@@ -1,6 +1,6 @@
 #include <gui/reports_manager/reports_actions.h>
 
-#include <gui/vrek_gui.h>
+#include <gui/common/remote_locator.h>
 
 #include <types/services/event_storer.h>
 
@@ -120,10 +120,7 @@ void ReportsActions::Query(uvo::types::vector_t<qmx::Event>& events) const
 {
     UVO_TRACE(Tracer(), uvo::trace_level::detail) << kQuerySignature;
     try {
-        const auto& app = VrekGuiApp::GetInstance();
-        if (!app)
-            throw uvo::RuntimeError(kSourceFile, kNoAppLine, uvo::types::string16_t(u"No connection to product"));
-        const uvo::objptr_t<uvo::IServiceLocator> remoteSl = app->GetRemoteServiceLocator();
+        const uvo::objptr_t<uvo::IServiceLocator> remoteSl = RemoteLocator(kSourceFile, kNoAppLine);
         uvo::objptr_t<qmx::IEventStorer> storer;
         UVO_THROW_IF_FAILED_AT(kSourceFile, kGetStorerLine, uvo::GetInterface(remoteSl.get(), storer.Ref()))
             << "Cannot get IEventStorer";

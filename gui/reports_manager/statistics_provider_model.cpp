@@ -2,20 +2,24 @@
 
 #include <gui/common/entry_guard.h>
 #include <gui/common/role_names.h>
+#include <gui/common/tr_once.h>
 #include <gui/task_manager/on_demand_task_list_actions.h>
-#include <gui/vrek_gui.h>
+#include <gui/common/remote_locator.h>
 
 #include <types/product_names.h>
 
 #include <uvo/rtl/error_handling.h>
 #include <uvo/trace.h>
 
-#include <array>
+#include <iterator>
 #include <exception>
 
 namespace qmx {
 namespace gui {
 namespace {
+
+constexpr char kSourceFile[] = "gui/reports_manager/statistics_provider_model.cpp";
+constexpr int kNoConnectionLine = 0;
 
 constexpr char kSetComponentIdSignature[] =
     "void qmx::gui::StatisticsProviderModel::setComponentId(qmx::gui::StatisticsProviderModel::StatisticID)";
@@ -36,24 +40,20 @@ using uvo::trace_level::error;
 using uvo::trace_level::info;
 using uvo::trace_level::verbose;
 
-// Built at first use, so the labels keep the language in force then.
-const std::array<QString, qmx::ScanStatistic::kCounterCount>& Labels()
-{
-    static const std::array<QString, qmx::ScanStatistic::kCounterCount> labels = {
-        qtTrId("statistic-scanned objects:"),
-        qtTrId("statistic-threats found:"),
-        qtTrId("statistic-infected objects:"),
-        qtTrId("statistic-malicious objects:"),
-        qtTrId("statistic-disinfected objects:"),
-        qtTrId("statistic-moved to Storage objects:"),
-        qtTrId("statistic-deleted objects:"),
-        qtTrId("statistic-not disinfected objects:"),
-        qtTrId("statistic-scan errors:"),
-        qtTrId("statistic-password-protected objects:"),
-        qtTrId("statistic-skipped objects:"),
-    };
-    return labels;
-}
+// The counters' labels, in counter order; each translated once, at its first use.
+constexpr const char* kLabelIds[qmx::ScanStatistic::kCounterCount] = {
+    "statistic-scanned objects:",
+    "statistic-threats found:",
+    "statistic-infected objects:",
+    "statistic-malicious objects:",
+    "statistic-disinfected objects:",
+    "statistic-moved to Storage objects:",
+    "statistic-deleted objects:",
+    "statistic-not disinfected objects:",
+    "statistic-scan errors:",
+    "statistic-password-protected objects:",
+    "statistic-skipped objects:",
+};
 
 // The failure code of a load that could not reach the service (no application object, no
 // connection, a thrown call), traced like any other failure by the caller.
@@ -61,11 +61,10 @@ template <class Call>
 result_t CallService(const char* context, Call&& call) noexcept
 {
     try {
-        const auto& app = VrekGuiApp::GetInstance();
-        if (!app)
+        if (!VrekGuiApp::GetInstance())
             return uvo::errors::eUnexpected;
-        const auto remoteSl = app->GetRemoteServiceLocator();
-        OnDemandTaskListActions actions(app->GetServiceLocator());
+        const auto remoteSl = RemoteLocator(kSourceFile, kNoConnectionLine);
+        OnDemandTaskListActions actions(LocalLocator());
         return call(actions, remoteSl.get());
     } catch (...) {
         return uvo::HandleCurrentException(GetTracer(), context);
@@ -137,11 +136,10 @@ void StatisticsProviderModel::LoadODSStats()
 void StatisticsProviderModel::UpdateStats(const qmx::ScanStatistic& statistic)
 {
     UVO_TRACE(GetTracer(), kDetail) << kUpdateStatsSignature;
-    const auto& labels = Labels();
     std::vector<StatisticsRow> rows;
-    rows.reserve(labels.size());
-    for (std::size_t key = 0; key < labels.size(); ++key)
-        rows.push_back(StatisticsRow{labels[key], statistic.Counter(key)});
+    rows.reserve(std::size(kLabelIds));
+    for (std::size_t key = 0; key < std::size(kLabelIds); ++key)
+        rows.push_back(StatisticsRow{TrOnce(kLabelIds[key]), statistic.Counter(key)});
     beginResetModel();
     m_rows.swap(rows);
     endResetModel();

@@ -1,5 +1,7 @@
 #include <gui/settings_manager/product_settings_actions.h>
 
+#include <gui/common/tr_once.h>
+#include <gui/protection_info/protection_state_info.h>
 #include <gui/vrek_gui.h>
 
 #include <remote_actions/set_app_settings.h>
@@ -42,8 +44,7 @@ constexpr qmx::Msg kResultWithCode{160};
 
 const std::string& DateFormat()
 {
-    static const std::string format = qtTrId("datetime-format-min").toUtf8().toStdString();
-    return format;
+    return TrOnceUtf8("datetime-format-min");
 }
 
 } // namespace
@@ -58,16 +59,8 @@ result_t ProductSettingsActions::GetAppInfo(uvo::IServiceLocator* remoteSl, qmx:
     uvo::ITracer* tracer = GetTracer();
     UVO_TRACE(tracer, uvo::trace_level::detail) << kGetAppInfoSignature;
     try {
-        uvo::objptr_t<qmx::IAppInfoProvider> appInfoProvider;
-        result_t result = uvo::sOk;
-        UVO_TRACE_IF_FAILED_TO(result, kSourceFile, kAppInfoProviderLine, tracer,
-                               uvo::GetInterface(remoteSl, appInfoProvider.Ref()))
-            << "Cannot get AppInfoProvider";
-        if (UVO_FAILED(result))
-            return result;
-        UVO_TRACE_IF_FAILED_TO(result, kSourceFile, kGetAppInfoLine, tracer, appInfoProvider->GetAppInfo(appInfo))
-            << "Cannot get application info";
-        return UVO_FAILED(result) ? result : uvo::sOk;
+        return ProtectionStateInfoProvider::TraceAppInfo(remoteSl, appInfo,
+                                                         {kSourceFile, kAppInfoProviderLine, kGetAppInfoLine}, tracer);
     } catch (...) {
         UVO_TRACE(tracer, uvo::trace_level::error) << "cannot get app info";
     }

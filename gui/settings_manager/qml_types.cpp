@@ -2,11 +2,13 @@
 
 #include <gui/settings_manager/settings_model.h>
 
+#include <QtQml>
+
 namespace qmx::gui {
 
 void RegisterSettingsQmlTypes()
 {
-    SettingsModel::RegisterQmlType();
+    qmlRegisterType<SettingsModel>("zq.qt.application.settings", 1, 0, "SettingsModel");
 }
 
 } // namespace qmx::gui

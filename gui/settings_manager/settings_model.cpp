@@ -2,13 +2,19 @@
 
 #include <gui/common/app_settings.h>
 #include <gui/common/entry_guard.h>
+#include <gui/common/event_fields.h>
+#include <gui/common/model_mutex.h>
 #include <gui/common/policy_queries.h>
+#include <gui/common/remote_locator.h>
 #include <gui/common/role_names.h>
-#include <gui/vrek_gui.h>
+#include <gui/common/set_if_changed.h>
+#include <gui/common/tr_once.h>
+#include <gui/protection_info/protection_state_info.h>
 
 #include <types/app_info.h>
 #include <types/predefined_task_names.h>
 #include <types/product_constants.h>
+#include <types/report_sources.h>
 
 #include <uvo/rtl/check.h>
 #include <uvo/rtl/error_handling.h>
@@ -16,9 +22,8 @@
 #include <uvo/trace.h>
 
 #include <QMutexLocker>
-#include <QtQml>
 
-#include <array>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -47,47 +52,46 @@ constexpr char kOnOtherEventSignature[] = "result_t qmx::gui::SettingsModel::OnO
 constexpr char kForceCheckPolicySignature[] = "void qmx::gui::SettingsModel::ForceCheckPolicy()";
 constexpr char kDataSignature[] = "virtual QVariant qmx::gui::SettingsModel::data(const QModelIndex&, int) const";
 
-constexpr std::uint32_t kTaskStateChanged = 1;
-constexpr std::uint32_t kApplicationSettingsChanged = 23;
-constexpr std::uint32_t kBasesApplied = 28;
-constexpr std::uint32_t kIllegalUpdate = 52;
-constexpr std::uint32_t kHandledEvents[] = {kTaskStateChanged, kApplicationSettingsChanged, kBasesApplied,
-                                            kIllegalUpdate};
+using qmx::types::EventName;
+namespace report_sources = qmx::types::report_sources;
+
 
 constexpr std::uint32_t kContainerEnvironment = 10;
 
-// The components the page can show, in task id order (the row order), with the entry of
-// the application information's availability list that tells each one's availability.
-struct Component {
-    qmx::core::TaskId taskId;
-    const char* descriptionId;
-    std::size_t availabilityEntry;
-};
-constexpr Component kComponents[] = {
-    {1, "settings-OAS description", 0},        {11, "settings-OAFIM description", 2},
-    {12, "settings-Firewall description", 3},  {13, "settings-Tressa-Lock description", 4},
-    {14, "settings-WebAv description", 5},     {15, "settings-DeviceControl description", 6},
-    {16, "settings-RDM description", 7},       {17, "settings-IDS description", 8},
-    {20, "settings-Halvorin description", 9},  {21, "settings-AppControl description", 10},
-};
-constexpr std::size_t kComponentCount = sizeof kComponents / sizeof kComponents[0];
+using Component = report_sources::Source;
 
-// Translated once per process, at the first refresh of any model.
-const std::array<QString, kComponentCount>& Descriptions()
+// The components the page can show, in task id order (the row order): the report
+// sources with a row here, each with the entry of the application information's
+// availability list that tells its availability.
+const std::vector<const Component*>& Components()
 {
-    static const std::array<QString, kComponentCount> texts = [] {
-        std::array<QString, kComponentCount> t;
-        for (std::size_t i = 0; i < kComponentCount; ++i)
-            t[i] = qtTrId(kComponents[i].descriptionId);
-        return t;
+    static const std::vector<const Component*> components = [] {
+        std::vector<const Component*> list;
+        for (const Component& source : report_sources::kSources)
+            if (source.settingsDescriptionId)
+                list.push_back(&source);
+        std::sort(list.begin(), list.end(),
+                  [](const Component* a, const Component* b) { return a->taskId < b->taskId; });
+        return list;
     }();
-    return texts;
+    return components;
+}
+
+// Translated once per process, all at the first refresh of any model.
+void TranslateDescriptions()
+{
+    static const bool translated = [] {
+        for (const Component* component : Components())
+            TrOnce(component->settingsDescriptionId);
+        return true;
+    }();
+    (void)translated;
 }
 
 // The protection tasks, shared by every model and kept after one goes; only membership is
 // tested.
 struct ProtectionTasks {
-    std::mutex mutex;
+    ModelMutex mutex;
     uvo::types::vector_t<qmx::core::TaskId> ids;
 };
 ProtectionTasks& SharedProtectionTasks()
@@ -104,14 +108,6 @@ bool Contains(const uvo::types::vector_t<qmx::core::TaskId>& ids, qmx::core::Tas
     return false;
 }
 
-// Without the application object (a view loaded on its own) there is no connection either.
-uvo::objptr_t<uvo::IServiceLocator> RemoteLocator()
-{
-    const auto& app = VrekGuiApp::GetInstance();
-    if (!app)
-        throw uvo::RuntimeError(kSourceFile, kNoConnectionLine, uvo::types::string16_t(u"No connection to product"));
-    return app->GetRemoteServiceLocator();
-}
 
 using Getter = QVariant (*)(const SettingsModel::SettingInfo&);
 const std::map<int, Getter>& Getters()
@@ -131,9 +127,15 @@ const std::map<int, Getter>& Getters()
 
 } // namespace
 
-void SettingsModel::RegisterQmlType()
+const EventHandlers<SettingsModel>& SettingsModel::Handlers()
 {
-    qmlRegisterType<SettingsModel>("zq.qt.application.settings", 1, 0, "SettingsModel");
+    static const EventHandlers<SettingsModel> handlers{
+        {EventName::TaskStateChanged, &SettingsModel::OnTaskStateChanged},
+        {EventName::ApplicationSettingsChanged, &SettingsModel::OnAppSettingsChanged},
+        {EventName::BasesApplied, &SettingsModel::OnOtherEvent},
+        {EventName::IllegalUpdate, &SettingsModel::OnOtherEvent},
+    };
+    return handlers;
 }
 
 SettingsModel::SettingsModel(QObject* parent) : SettingsModel(qmx::paths::kWunStatementPrefix, parent) {}
@@ -159,8 +161,7 @@ void SettingsModel::Construct(const std::string& statementPrefix)
         SetWunEulaText(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
     });
     GuardEntry(kConstructorSignature, [&] {
-        const auto& app = VrekGuiApp::GetInstance();
-        m_actions = std::make_shared<OnDemandTaskListActions>(app ? app->GetServiceLocator() : nullptr);
+        m_actions = std::make_shared<OnDemandTaskListActions>(LocalLocator());
     });
     m_policyTimer = new QTimer(this);
     connect(m_policyTimer, &QTimer::timeout, this, &SettingsModel::ForceCheckPolicy);
@@ -181,11 +182,11 @@ SettingsModel::~SettingsModel()
 void SettingsModel::Subscribe()
 {
     GuardEntry("Subscribe", [&] {
-        const auto& app = VrekGuiApp::GetInstance();
-        if (!m_events.Create(app ? app->GetServiceLocator() : nullptr, "Subscribe"))
+        if (!m_events.Create(LocalLocator(), "Subscribe"))
             return;
-        m_events.Subscribe(RemoteLocator().get(), uvo::types::string16_t(u"SettingsModel"),
-                           qmx::MakeEventFilter(kHandledEvents), [this](const qmx::Event& event) { return OnEvent(event); });
+        m_events.Subscribe(RemoteLocator(kSourceFile, kNoConnectionLine).get(),
+                           uvo::types::string16_t(u"SettingsModel"), FilterOf(Handlers()),
+                           [this](const qmx::Event& event) { return OnEvent(event); });
     });
 }
 
@@ -260,23 +261,24 @@ void SettingsModel::ForceCheckPolicy()
 void SettingsModel::UpdateSettingsList(qmx::core::TaskId taskId)
 {
     QMutexLocker lock(&m_listMutex);
-    const auto& descriptions = Descriptions();
+    TranslateDescriptions();
     ProtectionTasks& shared = SharedProtectionTasks();
     uvo::types::vector_t<qmx::core::TaskId> protectionTasks;
     {
-        std::lock_guard<std::mutex> sharedLock(shared.mutex);
+        ModelLock sharedLock(shared.mutex);
         protectionTasks = shared.ids;
     }
     const auto fetchProtectionTasks = [&] {
         uvo::types::vector_t<qmx::core::TaskId> ids = protectionTasks;
         UVO_THROW_IF_FAILED_AT(kSourceFile, kComponentListLine,
-                               m_actions ? m_actions->GetMonitoringTaskList(RemoteLocator().get(), ids)
+                               m_actions ? m_actions->GetMonitoringTaskList(
+                                               RemoteLocator(kSourceFile, kNoConnectionLine).get(), ids)
                                          : uvo::errors::eUnexpected)
             << "Error while taking list of components";
         for (auto id : ids)
             if (!Contains(protectionTasks, id))
                 protectionTasks.push_back(id);
-        std::lock_guard<std::mutex> sharedLock(shared.mutex);
+        ModelLock sharedLock(shared.mutex);
         for (auto id : protectionTasks)
             if (!Contains(shared.ids, id))
                 shared.ids.push_back(id);
@@ -286,13 +288,13 @@ void SettingsModel::UpdateSettingsList(qmx::core::TaskId taskId)
         UVO_TRACE(GetTracer(), uvo::trace_level::detail) << "First time here - populate list";
         fetchProtectionTasks();
         QList<SettingInfo> rows;
-        for (std::size_t i = 0; i < kComponentCount; ++i) {
-            if (!Contains(protectionTasks, kComponents[i].taskId))
+        for (const Component* component : Components()) {
+            if (!Contains(protectionTasks, component->taskId))
                 continue;
             SettingInfo row;
-            row.settingId = kComponents[i].taskId;
+            row.settingId = component->taskId;
             GetLocalizedTaskTypeName(static_cast<unsigned long>(row.settingId), row.settingName);
-            row.settingDescription = descriptions[i];
+            row.settingDescription = TrOnce(component->settingsDescriptionId);
             rows.append(row);
         }
         beginResetModel();
@@ -348,7 +350,8 @@ SettingsModel::SettingInfo SettingsModel::UpdateSettingInfo(qmx::core::TaskId ta
             }
             qmx::gui::TaskInfo info;
             const result_t result =
-                m_actions ? m_actions->GetTaskInfo(RemoteLocator().get(), std::to_string(taskId), info)
+                m_actions ? m_actions->GetTaskInfo(RemoteLocator(kSourceFile, kNoConnectionLine).get(),
+                                                   std::to_string(taskId), info)
                           : uvo::errors::eUnexpected;
             if (UVO_SUCCEEDED(result)) {
                 switch (info.state) {
@@ -394,15 +397,12 @@ bool SettingsModel::FetchAvailability(AvailabilityMap& map)
 {
     UVO_TRACE(GetTracer(), uvo::trace_level::detail) << "UpdateComponentsAvailabilityInfo";
     try {
-        const auto remote = RemoteLocator();
-        uvo::objptr_t<qmx::IAppInfoProvider> provider;
-        UVO_THROW_IF_FAILED_AT(kSourceFile, kAppInfoProviderLine, uvo::GetInterface(remote.get(), provider.Ref()))
-            << "Cannot get IAppInfoProvider";
-        qmx::AppInfo info;
-        UVO_THROW_IF_FAILED_AT(kSourceFile, kAppInfoLine, provider->GetAppInfo(info)) << "Cannot get application info";
+        const auto remote = RemoteLocator(kSourceFile, kNoConnectionLine);
+        const qmx::AppInfo info =
+            ProtectionStateInfoProvider::ReadAppInfo(remote.get(), {kSourceFile, kAppInfoProviderLine, kAppInfoLine});
         map.clear();
-        for (const auto& component : kComponents)
-            map[component.taskId] = info.components[component.availabilityEntry].availability;
+        for (const Component* component : Components())
+            map[component->taskId] = info.components[component->availabilityEntry].availability;
         return true;
     } catch (...) {
         UVO_TRACE(GetTracer(), uvo::trace_level::error) << "Error while updating availability info of components";
@@ -440,19 +440,7 @@ result_t SettingsModel::OnEvent(const qmx::Event& event)
 {
     UVO_TRACE(m_events.Tracer(), uvo::trace_level::detail) << kOnEventSignature << " " << event.type;
     try {
-        switch (event.type) {
-        case kTaskStateChanged:
-            return OnTaskStateChanged(event);
-        case kApplicationSettingsChanged:
-            return OnAppSettingsChanged(event);
-        case kBasesApplied:
-        case kIllegalUpdate:
-            return OnOtherEvent(event);
-        default:
-            UVO_TRACE(m_events.Tracer(), uvo::trace_level::error)
-                << kOnEventSignature << ": no handler for event type " << event.type;
-            return 1;
-        }
+        return DispatchEvent(*this, Handlers(), event);
     } catch (const std::exception& e) {
         UVO_TRACE(m_events.Tracer(), uvo::trace_level::error) << kOnEventSignature << ": " << e.what();
     } catch (...) {
@@ -467,20 +455,12 @@ result_t SettingsModel::OnTaskStateChanged(const qmx::Event& event)
     uvo::types::variant_t data;
     result_t result = event.GetAdditionalData(qmx::types::AdditionalName::TaskId, data);
     qmx::core::TaskId taskId = 0;
-    if (UVO_SUCCEEDED(result)) {
-        if (const auto* wide = data.get_if<uvo::types::variant_kind::UInt64>())
-            taskId = *wide;
-        else if (const auto* narrow = data.get_if<uvo::types::variant_kind::UInt32>())
-            taskId = *narrow;
-        else
-            result = uvo::errors::eNotFound;
-    }
+    if (UVO_SUCCEEDED(result) && !event_fields::AsUnsigned(data, taskId))
+        result = uvo::errors::eNotFound;
     if (UVO_FAILED(result)) {
-        UVO_TRACE(m_events.Tracer(), uvo::trace_level::error)
-            << uvo::detail::format_check_error_header{kSourceFile, kTaskIdFieldLine,
-                                                      "event.GetAdditionalData( types::AdditionalName::TaskId, data)",
-                                                      uvo::detail::kResultCheck}
-            << "result = " << uvo::detail::format_result(result) << "there is no field TaskId";
+        UVO_TRACE_CHECK_FAILED_AT(uvo::trace_level::error, kSourceFile, kTaskIdFieldLine, m_events.Tracer(),
+                                  "event.GetAdditionalData( types::AdditionalName::TaskId, data)", result)
+            << "there is no field TaskId";
         return result;
     }
 
@@ -577,7 +557,8 @@ void SettingsModel::startTask(qulonglong id)
         UVO_TRACE(GetTracer(), uvo::trace_level::detail) << "startTask " << id;
         try {
             UVO_THROW_IF_FAILED_AT(kSourceFile, kTaskCommandLine,
-                                   m_actions ? m_actions->StartTask(RemoteLocator().get(), std::to_string(id))
+                                   m_actions ? m_actions->StartTask(RemoteLocator(kSourceFile, kNoConnectionLine).get(),
+                                                                    std::to_string(id))
                                              : uvo::errors::eUnexpected);
         } catch (const std::exception& e) {
             UVO_TRACE(GetTracer(), uvo::trace_level::error) << "cannot start task: " << e.what();
@@ -591,7 +572,8 @@ void SettingsModel::stopTask(qulonglong id)
         UVO_TRACE(GetTracer(), uvo::trace_level::detail) << "stopTask " << id;
         try {
             UVO_THROW_IF_FAILED_AT(kSourceFile, kTaskCommandLine,
-                                   m_actions ? m_actions->StopTask(RemoteLocator().get(), std::to_string(id))
+                                   m_actions ? m_actions->StopTask(RemoteLocator(kSourceFile, kNoConnectionLine).get(),
+                                                                   std::to_string(id))
                                              : uvo::errors::eUnexpected);
         } catch (const std::exception& e) {
             UVO_TRACE(GetTracer(), uvo::trace_level::error) << "cannot stop task: " << e.what();
@@ -603,34 +585,22 @@ void SettingsModel::stopTask(qulonglong id)
 
 void SettingsModel::SetWunEulaText(const QString& value)
 {
-    if (m_wunEulaText == value)
-        return;
-    m_wunEulaText = value;
-    emit wunEulaTextChanged(value);
+    SetIfChanged(*this, m_wunEulaText, value, &SettingsModel::wunEulaTextChanged);
 }
 
 void SettingsModel::SetMoreInfoLink(const QString& value)
 {
-    if (m_moreInfoLink == value)
-        return;
-    m_moreInfoLink = value;
-    emit moreInfoLinkChanged(value);
+    SetIfChanged(*this, m_moreInfoLink, value, &SettingsModel::moreInfoLinkChanged);
 }
 
 void SettingsModel::SetIsWUNUnderPolicy(bool value)
 {
-    if (m_isWUNUnderPolicy == value)
-        return;
-    m_isWUNUnderPolicy = value;
-    emit isWUNUnderPolicyChanged(value);
+    SetIfChanged(*this, m_isWUNUnderPolicy, value, &SettingsModel::isWUNUnderPolicyChanged);
 }
 
 void SettingsModel::SetCurrentWunMode(WunMode value)
 {
-    if (m_currentWunMode == value)
-        return;
-    m_currentWunMode = value;
-    emit currentWunModeChanged(value);
+    SetIfChanged(*this, m_currentWunMode, value, &SettingsModel::currentWunModeChanged);
 }
 
 } // namespace qmx::gui

@@ -6,6 +6,7 @@
 // what changed on the delivery thread and hand the results over by queued calls. The
 // refresh mutex serialises the refreshes' service calls; the list mutex guards the rows
 // and the availability map for the handlers' copies (always taken after the refresh mutex).
+// Both are the Qt mutexes the Part names, the list mutex recursive (gui/common/model_mutex.h).
 
 #include <gui/common/model_events.h>
 #include <gui/task_manager/on_demand_task_list_actions.h>
@@ -84,8 +85,6 @@ public:
     SettingsModel(const std::string& statementPrefix, QObject* parent);
     ~SettingsModel() override;
 
-    static void RegisterQmlType();
-
     QString wunEulaText() const { return m_wunEulaText; }
     QString moreInfoLink() const { return m_moreInfoLink; }
     bool isWUNUnderPolicy() const { return m_isWUNUnderPolicy; }
@@ -124,6 +123,7 @@ private:
     QVariant GetInfoByRole(const SettingInfo& row, int role) const;
     void LoadWunStatementText(const std::string& path, std::string& out);
 
+    static const EventHandlers<SettingsModel>& Handlers();
     result_t OnEvent(const qmx::Event& event);
     result_t OnTaskStateChanged(const qmx::Event& event);
     result_t OnAppSettingsChanged(const qmx::Event& event);

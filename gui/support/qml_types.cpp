@@ -2,11 +2,13 @@
 
 #include <gui/support/support_info_model.h>
 
+#include <QtQml>
+
 namespace qmx::gui {
 
 void RegisterSupportQmlTypes()
 {
-    SupportInfoModel::RegisterQmlType();
+    qmlRegisterType<SupportInfoModel>("zq.qt.application.supportInfo", 1, 0, "SupportInfoModel");
 }
 
 } // namespace qmx::gui

@@ -2,7 +2,9 @@
 
 #include <gui/common/entry_guard.h>
 #include <gui/common/policy_queries.h>
-#include <gui/vrek_gui.h>
+#include <gui/common/remote_locator.h>
+#include <gui/common/set_if_changed.h>
+#include <gui/common/tr_once.h>
 
 #include <types/services/service_ids.h>
 
@@ -11,7 +13,6 @@
 #include <uvo/trace.h>
 
 #include <QSysInfo>
-#include <QtQml>
 
 #include <atomic>
 
@@ -35,16 +36,12 @@ constexpr char kOnAVBasesStateChangedSignature[] =
     "result_t qmx::gui::SupportInfoModel::OnAVBasesStateChanged(const qmx::Event&)";
 constexpr char kCannotUpdate[] = "cannot update product info";
 
-constexpr std::uint32_t kApplicationSettingsChanged = 23;
-constexpr std::uint32_t kBasesApplied = 28;
-constexpr std::uint32_t kTraceLevelNone = 0;
+using qmx::types::EventName;
+constexpr std::uint32_t kTraceLevelNone = qmx::types::TraceLevel::None;
 
 // The level the pages show and send; shared by every instance, written from the GUI
 // thread and, through SetProductTraceInfo's results, only there too.
 std::atomic<std::uint32_t> g_selectedTraceLevel{SupportInfoModel::TraceLevelNotDetailed};
-
-// OnEvent's handlers.
-constexpr std::uint32_t kHandledEvents[] = {kApplicationSettingsChanged, kBasesApplied};
 
 const QString& OsInfoText()
 {
@@ -52,20 +49,6 @@ const QString& OsInfoText()
     return text;
 }
 
-const QString& BasesNotLoadedText()
-{
-    static const QString text = qtTrId("support-AVBases are not loaded");
-    return text;
-}
-
-// Without the application object (a view loaded on its own) there is no connection either.
-uvo::objptr_t<uvo::IServiceLocator> RemoteLocator()
-{
-    const auto& app = VrekGuiApp::GetInstance();
-    if (!app)
-        throw uvo::RuntimeError(kSourceFile, kNoConnectionLine, uvo::types::string16_t(u"No connection to product"));
-    return app->GetRemoteServiceLocator();
-}
 
 // A 1 from the actions is their catch-all, not a service answer.
 bool Failed(result_t result) noexcept
@@ -75,23 +58,26 @@ bool Failed(result_t result) noexcept
 
 } // namespace
 
-void SupportInfoModel::RegisterQmlType()
+const EventHandlers<SupportInfoModel>& SupportInfoModel::Handlers()
 {
-    qmlRegisterType<SupportInfoModel>("zq.qt.application.supportInfo", 1, 0, "SupportInfoModel");
+    static const EventHandlers<SupportInfoModel> handlers{
+        {EventName::ApplicationSettingsChanged, &SupportInfoModel::OnApplicationSettingsChanged},
+        {EventName::BasesApplied, &SupportInfoModel::OnAVBasesStateChanged},
+    };
+    return handlers;
 }
 
 SupportInfoModel::SupportInfoModel(QObject* parent) : QObject(parent)
 {
     GuardEntry(kConstructorSignature, [&] {
         UVO_TRACE(GetTracer(), uvo::trace_level::detail) << kConstructorSignature;
-        const auto& app = VrekGuiApp::GetInstance();
-        m_sl = app ? app->GetServiceLocator() : nullptr;
+        m_sl = LocalLocator();
         m_actions = std::make_shared<ProductSettingsActions>(m_sl);
         if (!m_events.Create(m_sl, "SupportInfoModel"))
             return;
         GuardEntry(m_events.Tracer(), "SupportInfoModel", [&] {
-            m_events.Subscribe(RemoteLocator().get(), uvo::types::string16_t(u"SupportInfoModel"),
-                               qmx::MakeEventFilter(kHandledEvents),
+            m_events.Subscribe(RemoteLocator(kSourceFile, kNoConnectionLine).get(),
+                               uvo::types::string16_t(u"SupportInfoModel"), FilterOf(Handlers()),
                                [this](const qmx::Event& event) { return OnEvent(event); });
         });
         SetOsInfo(OsInfoText());
@@ -115,14 +101,14 @@ SupportInfoModel::~SupportInfoModel()
 SupportInfoModel::BasesDate SupportInfoModel::FetchAvBasesDate()
 {
     BasesDate date;
-    date.result = m_actions->GetAvBasesReleaseDate(RemoteLocator().get(), date.text);
+    date.result = m_actions->GetAvBasesReleaseDate(RemoteLocator(kSourceFile, kNoConnectionLine).get(), date.text);
     return date;
 }
 
 void SupportInfoModel::ApplyAvBasesDate(const BasesDate& date)
 {
     if (UVO_FAILED(date.result) || date.text.empty())
-        SetAvBasesDate(BasesNotLoadedText());
+        SetAvBasesDate(TrOnce("support-AVBases are not loaded"));
     else
         SetAvBasesDate(QString::fromUtf8(date.text.data(), static_cast<int>(date.text.size())));
 }
@@ -131,7 +117,7 @@ SupportInfoModel::TraceInfo SupportInfoModel::FetchProductTraceInfo()
 {
     qmx::settings::AppSettings settings;
     TraceInfo info;
-    info.result = m_actions->GetAppSettings(RemoteLocator().get(), settings);
+    info.result = m_actions->GetAppSettings(RemoteLocator(kSourceFile, kNoConnectionLine).get(), settings);
     info.traceLevel = settings.TraceLevel;
     info.traceFolder = QString::fromStdU16String(std::u16string(settings.TraceFolder.data(), settings.TraceFolder.size()));
     return info;
@@ -185,7 +171,8 @@ void SupportInfoModel::SendTraceLevel(std::uint32_t level)
     } done{this};
     result_t result = 1;
     try {
-        result = m_actions->ChangeTraceLevel(RemoteLocator().get(), static_cast<qmx::types::TraceLevel::Type>(level));
+        result = m_actions->ChangeTraceLevel(RemoteLocator(kSourceFile, kNoConnectionLine).get(),
+                                             static_cast<qmx::types::TraceLevel::Type>(level));
     } catch (...) {
         uvo::HandleCurrentException(m_events.Tracer(), "cannot change trace level: ");
     }
@@ -229,16 +216,7 @@ result_t SupportInfoModel::OnEvent(const qmx::Event& event)
 {
     UVO_TRACE(m_events.Tracer(), uvo::trace_level::detail) << kOnEventSignature << " " << event.type;
     try {
-        switch (event.type) {
-        case kApplicationSettingsChanged:
-            return OnApplicationSettingsChanged(event);
-        case kBasesApplied:
-            return OnAVBasesStateChanged(event);
-        default:
-            UVO_TRACE(m_events.Tracer(), uvo::trace_level::error)
-                << kOnEventSignature << ": no handler for event type " << event.type;
-            return 1;
-        }
+        return DispatchEvent(*this, Handlers(), event);
     } catch (const std::exception& e) {
         UVO_TRACE(m_events.Tracer(), uvo::trace_level::error) << kOnEventSignature << e.what();
     } catch (...) {
@@ -286,35 +264,42 @@ result_t SupportInfoModel::OnAVBasesStateChanged(const qmx::Event&)
 
 // ---- property setters: each signals only a change ---------------------------------------
 
-#define ZOLM_SET_PROPERTY(member, value, signal) \
-    if (member == (value))                       \
-        return;                                  \
-    member = (value);                            \
-    emit signal(member)
-
-void SupportInfoModel::SetAvBasesDate(const QString& value) { ZOLM_SET_PROPERTY(m_avBasesDate, value, avBasesDateChanged); }
-void SupportInfoModel::SetOsInfo(const QString& value) { ZOLM_SET_PROPERTY(m_osInfo, value, osInfoChanged); }
-void SupportInfoModel::SetKbLink(const QString& value) { ZOLM_SET_PROPERTY(m_kbLink, value, kbLinkChanged); }
-void SupportInfoModel::SetSupportLink(const QString& value) { ZOLM_SET_PROPERTY(m_supportLink, value, supportLinkChanged); }
+void SupportInfoModel::SetAvBasesDate(const QString& value)
+{
+    SetIfChanged(*this, m_avBasesDate, value, &SupportInfoModel::avBasesDateChanged);
+}
+void SupportInfoModel::SetOsInfo(const QString& value)
+{
+    SetIfChanged(*this, m_osInfo, value, &SupportInfoModel::osInfoChanged);
+}
+void SupportInfoModel::SetKbLink(const QString& value)
+{
+    SetIfChanged(*this, m_kbLink, value, &SupportInfoModel::kbLinkChanged);
+}
+void SupportInfoModel::SetSupportLink(const QString& value)
+{
+    SetIfChanged(*this, m_supportLink, value, &SupportInfoModel::supportLinkChanged);
+}
 void SupportInfoModel::SetTracingTraceFolder(const QString& value)
 {
-    ZOLM_SET_PROPERTY(m_tracingTraceFolder, value, tracingTraceFolderChanged);
+    SetIfChanged(*this, m_tracingTraceFolder, value, &SupportInfoModel::tracingTraceFolderChanged);
 }
-void SupportInfoModel::SetSettingsChanging(bool value) { ZOLM_SET_PROPERTY(m_settingsChanging, value, settingsChangingChanged); }
+void SupportInfoModel::SetSettingsChanging(bool value)
+{
+    SetIfChanged(*this, m_settingsChanging, value, &SupportInfoModel::settingsChangingChanged);
+}
 void SupportInfoModel::SetProductTracesTurnedOn(bool value)
 {
-    ZOLM_SET_PROPERTY(m_productTracesTurnedOn, value, productTracesTurnedOnChanged);
+    SetIfChanged(*this, m_productTracesTurnedOn, value, &SupportInfoModel::productTracesTurnedOnChanged);
 }
 void SupportInfoModel::SetAppSettingsAreAccessible(bool value)
 {
-    ZOLM_SET_PROPERTY(m_appSettingsAreAccessible, value, appSettingsAreAccessibleChanged);
+    SetIfChanged(*this, m_appSettingsAreAccessible, value, &SupportInfoModel::appSettingsAreAccessibleChanged);
 }
 void SupportInfoModel::SetPolicyType(std::uint32_t value)
 {
-    ZOLM_SET_PROPERTY(m_policyType, static_cast<PolicyType>(value), policyTypeChanged);
+    SetIfChanged(*this, m_policyType, static_cast<PolicyType>(value), &SupportInfoModel::policyTypeChanged);
 }
-
-#undef ZOLM_SET_PROPERTY
 
 void SupportInfoModel::SetSelectedLevel(std::uint32_t level)
 {

@@ -46,8 +46,6 @@ public:
     explicit SupportInfoModel(QObject* parent = nullptr);
     ~SupportInfoModel() override;
 
-    static void RegisterQmlType();
-
     QString avBasesDate() const { return m_avBasesDate; }
     QString osInfo() const { return m_osInfo; }
     QString kbLink() const { return m_kbLink; }
@@ -99,6 +97,7 @@ private:
     void ApplyProductTraceInfo(const TraceInfo& info);
     void SendTraceLevel(std::uint32_t level);
 
+    static const EventHandlers<SupportInfoModel>& Handlers();
     result_t OnEvent(const qmx::Event& event);
     result_t OnApplicationSettingsChanged(const qmx::Event& event);
     result_t OnAVBasesStateChanged(const qmx::Event& event);

@@ -3,6 +3,7 @@
 #include <gui/common/policy_queries.h>
 #include <gui/vrek_gui.h>
 
+#include <types/product_names.h>
 #include <types/services/policy_provider.h>
 #include <types/services/task_manager.h>
 
@@ -90,9 +91,9 @@ const CommandText kCommands[] = {
 };
 enum CommandIndex { kStart, kStop, kPause, kResume };
 
-bool InSet(const string16_t& type, std::initializer_list<const char16_t*> members)
+bool InSet(const string16_t& type, std::initializer_list<const string16_t*> members)
 {
-    return std::any_of(members.begin(), members.end(), [&](const char16_t* m) { return type == string16_t(m); });
+    return std::any_of(members.begin(), members.end(), [&](const string16_t* m) { return type == *m; });
 }
 
 // The task manager from the remote locator; throws the check failure the operations' own
@@ -134,18 +135,22 @@ qmx::core::TaskId ParseTaskId(const std::string& text)
 
 bool IsScanTaskType(const string16_t& taskType)
 {
-    return InSet(taskType, {u"ODS", u"MemoryScan", u"BootScan", u"ContainerScan", u"ODFIM"});
+    namespace types = qmx::types::task_types;
+    return InSet(taskType,
+                 {&types::kODS, &types::kMemoryScan, &types::kBootScan, &types::kContainerScan, &types::kODFIM});
 }
 
 bool IsUpdateTaskType(const string16_t& taskType)
 {
-    return taskType == string16_t(u"Update");
+    return taskType == qmx::types::task_types::kUpdate;
 }
 
 bool IsMonitoringTaskType(const string16_t& taskType)
 {
-    return InSet(taskType, {u"OAS", u"Firewall", u"Tressalock", u"OAFIM", u"WTP", u"AppControl", u"DeviceControl",
-                            u"RDS", u"BehaviorDetection", u"NTP"});
+    namespace types = qmx::types::task_types;
+    return InSet(taskType, {&types::kOAS, &types::kFirewall, &types::kTressalock, &types::kOAFIM, &types::kWTP,
+                            &types::kAppControl, &types::kDeviceControl, &types::kRDS, &types::kBehaviorDetection,
+                            &types::kNTP});
 }
 
 OnDemandTaskListActions::OnDemandTaskListActions(uvo::IServiceLocator* locator) : m_sl(locator), m_uid(::getuid())
@@ -195,7 +200,7 @@ result_t OnDemandTaskListActions::ResumeTask(uvo::IServiceLocator* remoteSl, con
 
 result_t OnDemandTaskListActions::StartRollback(uvo::IServiceLocator* remoteSl)
 {
-    return StartTask(remoteSl, uvo::text::Cast<std::string>(string16_t(u"Rollback")));
+    return StartTask(remoteSl, uvo::text::Cast<std::string>(qmx::types::task_names::kRollback));
 }
 
 result_t OnDemandTaskListActions::GetOnDemandTasksStatistic(uvo::IServiceLocator* remoteSl,

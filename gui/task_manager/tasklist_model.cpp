@@ -1,7 +1,11 @@
 #include <gui/task_manager/tasklist_model.h>
 
 #include <gui/common/entry_guard.h>
+#include <gui/common/event_fields.h>
+#include <gui/common/remote_locator.h>
 #include <gui/common/role_names.h>
+#include <gui/common/set_if_changed.h>
+#include <gui/common/tr_once.h>
 #include <gui/protection_info/protection_state_info.h>
 #include <gui/qml_helpers/text_tools.h>
 #include <gui/vrek_gui.h>
@@ -11,6 +15,8 @@
 #include <types/enum_registry.h>
 #include <types/ods_scan_settings.h>
 #include <types/predefined_task_names.h>
+#include <types/product_names.h>
+#include <types/report_sources.h>
 
 #include <uvo/rtl/check.h>
 #include <uvo/rtl/error_handling.h>
@@ -33,7 +39,6 @@ namespace {
 namespace types = qmx::types;
 using uvo::types::string16_t;
 using uvo::types::variant_t;
-namespace vk = uvo::types::variant_kind;
 
 constexpr char kSourceFile[] = "gui/task_manager/tasklist_model";
 constexpr int kTaskIdLine = 291;
@@ -47,14 +52,9 @@ constexpr int kAppInfoLine = 231;
 constexpr int kCommandLine = 520;
 constexpr int kScanTaskListLine = 602;
 
-constexpr std::uint32_t kTaskStateChanged = 1;
-constexpr std::uint32_t kTaskCreated = 4;
-constexpr std::uint32_t kTaskDeleted = 5;
-constexpr std::uint32_t kApplicationSettingsChanged = 23;
-constexpr std::uint32_t kUpdateProgressChanged = 42;
-constexpr std::uint32_t kOdsProgressChanged = 47;
+using qmx::types::EventName;
+using qmx::types::TaskState;
 
-constexpr qmx::core::TaskId kHiddenTaskIds[] = {3, 19};
 constexpr std::time_t kFullUpdateInterval = 60;
 constexpr int kTimerInterval = 1000;
 constexpr std::size_t kMaxShortPath = 50;
@@ -83,40 +83,6 @@ constexpr std::uint32_t kInfo = uvo::trace_level::info;
 constexpr std::uint32_t kError = uvo::trace_level::error;
 constexpr std::uint32_t kVerbose = uvo::trace_level::verbose;
 
-uvo::objptr_t<uvo::IServiceLocator> RemoteLocator()
-{
-    const auto& instance = VrekGuiApp::GetInstance();
-    if (!instance)
-        throw uvo::RuntimeError(kSourceFile, kCommandLine, string16_t(u"No connection to product"));
-    return instance->GetRemoteServiceLocator();
-}
-
-// A task id travels as an unsigned 32-bit or 64-bit value.
-bool ReadTaskId(const variant_t& value, qmx::core::TaskId& id)
-{
-    if (value.kind() == vk::UInt64) {
-        id = value.get<vk::UInt64>();
-        return true;
-    }
-    if (value.kind() == vk::UInt32) {
-        id = value.get<vk::UInt32>();
-        return true;
-    }
-    return false;
-}
-
-bool ReadNumber32(const variant_t& value, std::uint32_t& number)
-{
-    if (value.kind() == vk::UInt32) {
-        number = value.get<vk::UInt32>();
-        return true;
-    }
-    if (value.kind() == vk::Int32) {
-        number = static_cast<std::uint32_t>(value.get<vk::Int32>());
-        return true;
-    }
-    return false;
-}
 
 std::int8_t ClampProgress(std::uint32_t value)
 {
@@ -132,43 +98,12 @@ std::string EventTypeName(std::uint32_t type)
     }
 }
 
-const QString& CachedTr(const char* id)
-{
-    // Each text once per process; the language does not change while it runs.
-    static std::mutex mutex;
-    static std::map<std::string, QString> texts;
-    std::lock_guard<std::mutex> lock(mutex);
-    auto it = texts.find(id);
-    if (it == texts.end())
-        it = texts.emplace(id, qtTrId(id)).first;
-    return it->second;
-}
-
-const QString& LastStartTimeText() { return CachedTr("taskSummary-Last start time one"); }
-const QString& RunningStartedText() { return CachedTr("taskSummary-Running, started one"); }
-const QString& ObjectsScannedText() { return CachedTr("tasklist-objects scanned: "); }
-const QString& ThreatsDetectedText() { return CachedTr("tasklist-threats detected: "); }
-const QString& StartInfoUnavailableText() { return CachedTr("tasklist-The previous start info is unavailable."); }
-const QString& ThreatDetectedText() { return CachedTr("taskResult-Threat detected"); }
-const QString& NothingDetectedText() { return CachedTr("taskResult-Nothing detected"); }
 
 bool IsTemporaryOds(const qmx::gui::TaskInfo& info)
 {
-    return info.isTemporary && info.taskType == string16_t(u"ODS");
+    return info.isTemporary && info.taskType == qmx::types::task_types::kODS;
 }
 
-std::int8_t ReportTypeOf(const string16_t& type)
-{
-    for (const char16_t* scan : {u"ODS", u"MemoryScan", u"BootScan", u"ContainerScan"})
-        if (type == string16_t(scan))
-            return 11;
-    if (type == string16_t(u"Update"))
-        return 12;
-    if (type == string16_t(u"ODFIM"))
-        return 13;
-    // Not a task of these pages: its events show among the scans.
-    return 11;
-}
 
 using Getter = QVariant (*)(const TaskListModel::OneTaskInfo&);
 
@@ -204,16 +139,12 @@ TaskListModel::TaskListModel(Clock clock, QObject* parent)
     : QAbstractListModel(parent), m_clock(clock ? std::move(clock) : Clock([] { return std::time(nullptr); }))
 {
     GuardEntry("TaskListModel", [&] {
-        const auto& instance = VrekGuiApp::GetInstance();
-        m_serviceLocator = instance ? instance->GetServiceLocator() : nullptr;
+        m_serviceLocator = LocalLocator();
         m_taskListActions = std::make_shared<OnDemandTaskListActions>(m_serviceLocator);
         if (!m_events.Create(m_serviceLocator, "TaskListModel"))
             return;
-        std::vector<std::uint32_t> handled;
-        for (const auto& entry : Handlers())
-            handled.push_back(entry.first);
-        const auto remoteSl = RemoteLocator();
-        m_events.Subscribe(remoteSl.get(), string16_t(u"TaskListModel"), qmx::MakeEventFilter(handled),
+        const auto remoteSl = RemoteLocator(kSourceFile, kCommandLine);
+        m_events.Subscribe(remoteSl.get(), string16_t(u"TaskListModel"), FilterOf(Handlers()),
                            [this](const qmx::Event& event) { return OnEvent(event); });
     });
     if (!m_taskListActions)
@@ -233,27 +164,29 @@ TaskListModel::~TaskListModel()
 void TaskListModel::DeleteTemporaryStatistics()
 {
     UVO_TRACE(GetTracer(), kDetail) << "Delete all temporary tasks info";
-    const auto remoteSl = RemoteLocator();
+    const auto remoteSl = RemoteLocator(kSourceFile, kCommandLine);
     uvo::types::vector_t<qmx::gui::TaskInfo> tasks;
-    UVO_THROW_IF_FAILED_AT(kSourceFile, kScanTaskListLine, m_taskListActions->GetScanTaskList(remoteSl.get(), tasks));
+    UVO_THROW_IF_FAILED_AT(kSourceFile, kScanTaskListLine, m_taskListActions->GetScanTaskList(remoteSl.get(), tasks))
+        << "Cannot get scan task list";
     for (const auto& task : tasks) {
         if (task.hasRemoteTask)
             continue;
         UVO_TRACE(GetTracer(), kDetail) << "Delete task " << task.taskName << " (" << task.taskId << ") due to "
                                         << "no remote task is left";
-        UVO_THROW_IF_FAILED_AT(kSourceFile, kScanTaskListLine, m_taskListActions->DeleteTask(remoteSl.get(), task));
+        UVO_THROW_IF_FAILED_AT(kSourceFile, kScanTaskListLine, m_taskListActions->DeleteTask(remoteSl.get(), task))
+            << "Cannot delete task statistics of task " << task.taskName << " (" << task.taskId << ")";
     }
 }
 
-const std::map<std::uint32_t, TaskListModel::Handler>& TaskListModel::Handlers()
+const EventHandlers<TaskListModel>& TaskListModel::Handlers()
 {
-    static const std::map<std::uint32_t, Handler> handlers = {
-        {kTaskStateChanged, &TaskListModel::OnTaskStateChanged},
-        {kTaskCreated, &TaskListModel::OnTaskCreated},
-        {kTaskDeleted, &TaskListModel::OnTaskDeleted},
-        {kApplicationSettingsChanged, &TaskListModel::OnAppSettingsChanged},
-        {kUpdateProgressChanged, &TaskListModel::OnTaskProgressChanged},
-        {kOdsProgressChanged, &TaskListModel::OnTaskProgressChanged},
+    static const EventHandlers<TaskListModel> handlers = {
+        {EventName::TaskStateChanged, &TaskListModel::OnTaskStateChanged},
+        {EventName::TaskCreated, &TaskListModel::OnTaskCreated},
+        {EventName::TaskDeleted, &TaskListModel::OnTaskDeleted},
+        {EventName::ApplicationSettingsChanged, &TaskListModel::OnAppSettingsChanged},
+        {EventName::UpdateProgressChanged, &TaskListModel::OnTaskProgressChanged},
+        {EventName::ODSProgressChanged, &TaskListModel::OnTaskProgressChanged},
     };
     return handlers;
 }
@@ -312,11 +245,11 @@ void TaskListModel::updateTaskListInfo()
         if (m_clock() - m_lastFullUpdateTime > kFullUpdateInterval) {
             SetTaskListInfo();
             m_lastFullUpdateTime = m_clock();
-            std::lock_guard<std::mutex> lock(m_lastChangeMutex);
+            ModelLock lock(m_lastChangeMutex);
             m_lastChangeTime = 0;
         }
         {
-            std::lock_guard<std::mutex> lock(m_lastChangeMutex);
+            ModelLock lock(m_lastChangeMutex);
             if (m_lastChangeTime == 0)
                 return;
             m_lastChangeTime = 0;
@@ -335,23 +268,23 @@ void TaskListModel::SetTaskListInfo()
     // The reload supersedes whatever the handlers queued before it; the add and delete
     // queues are emptied with no other lock held.
     {
-        std::lock_guard<std::mutex> lock(m_taskListToAddMutex);
+        ModelLock lock(m_taskListToAddMutex);
         m_taskListToAdd.clear();
     }
     {
-        std::lock_guard<std::mutex> lock(m_taskListToDeleteMutex);
+        ModelLock lock(m_taskListToDeleteMutex);
         m_taskListToDelete.clear();
     }
     {
-        std::lock_guard<std::mutex> lock(m_lastChangeMutex);
+        ModelLock lock(m_lastChangeMutex);
         m_lastChangeTime = 0;
     }
-    std::lock_guard<std::mutex> listLock(m_taskListMutex);
+    ModelLock listLock(m_taskListMutex);
     {
-        std::lock_guard<std::mutex> lock(m_tasksToChangeMutex);
+        ModelLock lock(m_tasksToChangeMutex);
         m_tasksToChange.clear();
     }
-    const auto remoteSl = RemoteLocator();
+    const auto remoteSl = RemoteLocator(kSourceFile, kCommandLine);
     uvo::types::vector_t<qmx::gui::TaskInfo> tasks;
     if (m_scanTasksMode.load())
         m_taskListActions->GetScanTaskList(remoteSl.get(), tasks);
@@ -363,7 +296,7 @@ void TaskListModel::SetTaskListInfo()
     previous.swap(m_taskList);
     try {
         for (const auto& task : tasks) {
-            if (std::find(std::begin(kHiddenTaskIds), std::end(kHiddenTaskIds), task.taskId) != std::end(kHiddenTaskIds))
+            if (qmx::core::task_ids::IsHiddenScanTask(task.taskId))
                 continue;
             OneTaskInfo row = ToOneTaskInfo(task);
             const auto old = std::find_if(previous.begin(), previous.end(),
@@ -385,19 +318,10 @@ void TaskListModel::SetTaskListInfo()
 void TaskListModel::UpdateRollbackInfo()
 {
     GuardEntry("UpdateRollbackInfo", [&] {
-        const auto remoteSl = RemoteLocator();
-        uvo::objptr_t<qmx::IAppInfoProvider> provider;
-        const result_t fetched = uvo::GetInterface(remoteSl.get(), provider.Ref());
-        if (UVO_FAILED(fetched))
-            throw uvo::CheckResultFailedException(kSourceFile, kAppInfoProviderLine, "Expression failed", fetched);
-        qmx::AppInfo info;
-        const result_t result = provider->GetAppInfo(info);
-        if (UVO_FAILED(result))
-            throw uvo::CheckResultFailedException(kSourceFile, kAppInfoLine, "Expression failed", result);
-        if (info.rollbackAvailable != m_isRollbackAvailable) {
-            m_isRollbackAvailable = info.rollbackAvailable;
-            emit isRollbackAvailableChanged(m_isRollbackAvailable);
-        }
+        const auto remoteSl = RemoteLocator(kSourceFile, kCommandLine);
+        const qmx::AppInfo info =
+            ProtectionStateInfoProvider::ReadAppInfo(remoteSl.get(), {kSourceFile, kAppInfoProviderLine, kAppInfoLine});
+        SetIfChanged(*this, m_isRollbackAvailable, info.rollbackAvailable, &TaskListModel::isRollbackAvailableChanged);
     });
 }
 
@@ -406,7 +330,7 @@ result_t TaskListModel::OnEvent(const qmx::Event& event)
     try {
         UVO_TRACE(GetTracer(), kDetail) << kOnEventSignature
                                         << EventTypeName(event.type);
-        return (this->*Handlers().at(event.type))(event);
+        return DispatchEvent(*this, Handlers(), event);
     } catch (const std::exception& e) {
         UVO_TRACE(GetTracer(), kError) << kOnEventSignature << e.what();
     } catch (...) {
@@ -423,9 +347,9 @@ bool TaskListModel::IsTaskByType(const qmx::Event& event) const
     UVO_TRACE_IF_FAILED_TO(result, kSourceFile, kTaskTypeLine, GetTracer(),
                            event.GetAdditionalData( types::AdditionalName::TaskType, data))
         << "there is no field TaskType";
-    if (UVO_FAILED(result) || data.kind() != vk::String16)
+    string16_t type;
+    if (UVO_FAILED(result) || !event_fields::AsText16(data, type))
         return true;
-    const string16_t& type = data.get<vk::String16>();
     UVO_TRACE(GetTracer(), kDetail) << "taskType=" << type;
     return m_scanTasksMode.load() ? IsScanTaskType(type) : IsUpdateTaskType(type);
 }
@@ -442,7 +366,7 @@ result_t EventTaskId(const qmx::Event& event, qmx::core::TaskId& id)
         << "there is no field TaskId";
     if (UVO_FAILED(result))
         return result;
-    if (!ReadTaskId(data, id)) {
+    if (!event_fields::AsUnsigned(data, id)) {
         UVO_TRACE(GetTracer(), kError) << kSourceFile << ": the field TaskId is not an unsigned number";
         return uvo::errors::eInvalidArgument;
     }
@@ -453,7 +377,7 @@ result_t EventTaskId(const qmx::Event& event, qmx::core::TaskId& id)
 
 bool TaskListModel::FetchTaskInfo(qmx::core::TaskId id, qmx::gui::TaskInfo& info, result_t& result)
 {
-    const auto remoteSl = RemoteLocator();
+    const auto remoteSl = RemoteLocator(kSourceFile, kCommandLine);
     result = m_taskListActions->GetTaskInfo(remoteSl.get(), std::to_string(id), info);
     if (result == uvo::sOk)
         return true;
@@ -466,7 +390,7 @@ bool TaskListModel::FetchTaskInfo(qmx::core::TaskId id, qmx::gui::TaskInfo& info
 
 void TaskListModel::MarkChanged()
 {
-    std::lock_guard<std::mutex> lock(m_lastChangeMutex);
+    ModelLock lock(m_lastChangeMutex);
     m_lastChangeTime = m_clock();
 }
 
@@ -486,7 +410,7 @@ result_t TaskListModel::OnTaskCreated(const qmx::Event& event)
         return result;
     OneTaskInfo row = ToOneTaskInfo(taskInfo);
     {
-        std::lock_guard<std::mutex> lock(m_taskListToAddMutex);
+        ModelLock lock(m_taskListToAddMutex);
         m_taskListToAdd.append(std::move(row));
     }
     MarkChanged();
@@ -504,7 +428,7 @@ result_t TaskListModel::OnTaskDeleted(const qmx::Event& event)
     if (const result_t result = EventTaskId(event, id); UVO_FAILED(result))
         return result;
     {
-        std::lock_guard<std::mutex> lock(m_taskListToDeleteMutex);
+        ModelLock lock(m_taskListToDeleteMutex);
         m_taskListToDelete.append(id);
     }
     MarkChanged();
@@ -525,12 +449,12 @@ result_t TaskListModel::OnTaskStateChanged(const qmx::Event& event)
     if (UVO_FAILED(result))
         return result;
     std::uint32_t state = 0;
-    if (!ReadNumber32(stateData, state)) {
+    if (!event_fields::AsNumber32(stateData, state)) {
         UVO_TRACE(GetTracer(), kError) << kSourceFile << ": the field TaskState is not a number";
         return uvo::errors::eInvalidArgument;
     }
 
-    std::lock_guard<std::mutex> listLock(m_taskListMutex);
+    ModelLock listLock(m_taskListMutex);
     if (!IsTaskByType(event)) {
         UVO_TRACE(GetTracer(), kDetail) << "scanTasksMode = " << (m_scanTasksMode.load() ? 1 : 0);
         return uvo::sOk;
@@ -539,12 +463,12 @@ result_t TaskListModel::OnTaskStateChanged(const qmx::Event& event)
     if (!FetchTaskInfo(idToChange, taskInfo, result))
         return result;
     {
-        std::lock_guard<std::mutex> lock(m_tasksToChangeMutex);
+        ModelLock lock(m_tasksToChangeMutex);
         OneTaskInfo row = ToOneTaskInfo(taskInfo);
-        if (state == TaskStateStopped) {
+        if (state == TaskState::Stopped) {
             row.showFullInfo = true;
             row.progressValue = 100;
-        } else if (state == TaskStateStopping) {
+        } else if (state == TaskState::Stopping) {
             row.progressValue = 100;
         }
         m_tasksToChange[idToChange].push_back(std::move(row));
@@ -563,7 +487,8 @@ result_t TaskListModel::OnTaskProgressChanged(const qmx::Event& event)
 {
     UVO_TRACE(GetTracer(), kDetail) << kOnTaskProgressChangedSignature;
     const bool scanMode = m_scanTasksMode.load();
-    if (!((event.type == kOdsProgressChanged && scanMode) || (event.type == kUpdateProgressChanged && !scanMode))) {
+    if (!((event.type == EventName::ODSProgressChanged && scanMode) ||
+          (event.type == EventName::UpdateProgressChanged && !scanMode))) {
         UVO_TRACE(GetTracer(), kDetail) << "scanTasksMode = " << (scanMode ? 1 : 0);
         return uvo::sOk;
     }
@@ -571,7 +496,7 @@ result_t TaskListModel::OnTaskProgressChanged(const qmx::Event& event)
     if (const result_t result = EventTaskId(event, idToChange); UVO_FAILED(result))
         return result;
 
-    std::lock_guard<std::mutex> listLock(m_taskListMutex);
+    ModelLock listLock(m_taskListMutex);
     const int row = FindRow(idToChange);
     const int count = m_taskList.size();
     UVO_TRACE_UNLESS_AT(kSourceFile, kRowLine, GetTracer(), row >= 0 && row < count) << "Cannot find task " << idToChange;
@@ -580,7 +505,7 @@ result_t TaskListModel::OnTaskProgressChanged(const qmx::Event& event)
 
     variant_t data;
     result_t result = 0;
-    if (event.type == kOdsProgressChanged) {
+    if (event.type == EventName::ODSProgressChanged) {
         UVO_TRACE_IF_FAILED_TO(result, kSourceFile, kProgressLine, GetTracer(),
                                event.GetAdditionalData( types::AdditionalName::ODSProgress, data))
             << "there is no field" << "ODSProgress";
@@ -592,7 +517,7 @@ result_t TaskListModel::OnTaskProgressChanged(const qmx::Event& event)
     if (UVO_FAILED(result))
         return result;
     std::uint32_t progress = 0;
-    if (!ReadNumber32(data, progress)) {
+    if (!event_fields::AsNumber32(data, progress)) {
         UVO_TRACE(GetTracer(), kError) << kSourceFile << ": the progress field is not a number";
         return uvo::errors::eInvalidArgument;
     }
@@ -610,7 +535,7 @@ result_t TaskListModel::OnTaskProgressChanged(const qmx::Event& event)
 
 void TaskListModel::ApplyProgress(qmx::core::TaskId id, const OneTaskInfo& newRow)
 {
-    std::lock_guard<std::mutex> lock(m_taskListMutex);
+    ModelLock lock(m_taskListMutex);
     const int row = FindRow(id);
     if (row < 0)
         return;
@@ -623,14 +548,14 @@ int TaskListModel::PendingChangeCount() const
 {
     int count = 0;
     {
-        std::lock_guard<std::mutex> lock(m_taskListToAddMutex);
+        ModelLock lock(m_taskListToAddMutex);
         count += m_taskListToAdd.size();
     }
     {
-        std::lock_guard<std::mutex> lock(m_taskListToDeleteMutex);
+        ModelLock lock(m_taskListToDeleteMutex);
         count += m_taskListToDelete.size();
     }
-    std::lock_guard<std::mutex> lock(m_tasksToChangeMutex);
+    ModelLock lock(m_tasksToChangeMutex);
     for (const auto& entry : m_tasksToChange)
         count += static_cast<int>(entry.second.size());
     return count;
@@ -649,13 +574,13 @@ void TaskListModel::AddToTaskList()
     UVO_TRACE(GetTracer(), kDetail) << kAddSignature;
     QList<OneTaskInfo> taken;
     {
-        std::lock_guard<std::mutex> lock(m_taskListToAddMutex);
+        ModelLock lock(m_taskListToAddMutex);
         taken.swap(m_taskListToAdd);
     }
     if (taken.isEmpty())
         return;
     UVO_TRACE(GetTracer(), kVerbose) << "taskListToAdd.size = " << taken.size();
-    std::lock_guard<std::mutex> listLock(m_taskListMutex);
+    ModelLock listLock(m_taskListMutex);
     for (const OneTaskInfo& row : taken) {
         // A task listed already (a reload saw it first) keeps one row.
         if (const int existing = FindRow(row.taskId); existing >= 0) {
@@ -684,7 +609,7 @@ void TaskListModel::ChangeExistingTaskInfo()
     UVO_TRACE(GetTracer(), kDetail) << kChangeSignature;
     std::vector<std::pair<qmx::core::TaskId, OneTaskInfo>> taken;
     {
-        std::lock_guard<std::mutex> lock(m_tasksToChangeMutex);
+        ModelLock lock(m_tasksToChangeMutex);
         if (m_tasksToChange.empty())
             return;
         for (auto it = m_tasksToChange.begin(); it != m_tasksToChange.end();) {
@@ -697,7 +622,7 @@ void TaskListModel::ChangeExistingTaskInfo()
         if (!m_tasksToChange.empty())
             MarkChanged();
     }
-    std::lock_guard<std::mutex> listLock(m_taskListMutex);
+    ModelLock listLock(m_taskListMutex);
     for (auto& [id, newRow] : taken) {
         const int row = FindRow(id);
         if (row < 0) {
@@ -715,13 +640,13 @@ void TaskListModel::DeleteFromTaskList()
     UVO_TRACE(GetTracer(), kDetail) << kDeleteSignature;
     QList<qmx::core::TaskId> taken;
     {
-        std::lock_guard<std::mutex> lock(m_taskListToDeleteMutex);
+        ModelLock lock(m_taskListToDeleteMutex);
         taken.swap(m_taskListToDelete);
     }
     if (taken.isEmpty())
         return;
     UVO_TRACE(GetTracer(), kVerbose) << "taskListToDelete.size = " << taken.size();
-    std::lock_guard<std::mutex> listLock(m_taskListMutex);
+    ModelLock listLock(m_taskListMutex);
     for (const qmx::core::TaskId id : taken) {
         UVO_TRACE(GetTracer(), kDetail) << "Trying to process task " << id;
         const int row = FindRow(id);
@@ -755,7 +680,7 @@ void TaskListModel::RunCommand(const char* name, const char* failure, qulonglong
 {
     UVO_TRACE(GetTracer(), kInfo) << name << " " << id;
     try {
-        const auto remoteSl = RemoteLocator();
+        const auto remoteSl = RemoteLocator(kSourceFile, kCommandLine);
         UVO_THROW_IF_FAILED_AT(kSourceFile, kCommandLine,
                                (m_taskListActions.get()->*command)(remoteSl.get(), std::to_string(id)));
     } catch (...) {
@@ -787,13 +712,13 @@ void TaskListModel::deleteTask(qulonglong id)
 {
     UVO_TRACE(GetTracer(), kInfo) << "deleteTask " << id;
     try {
-        std::lock_guard<std::mutex> listLock(m_taskListMutex);
+        ModelLock listLock(m_taskListMutex);
         const int row = FindRow(id);
         if (row < 0)
             return;
         UVO_TRACE(GetTracer(), kDetail) << "Task " << id << " found, deleting.";
         const qmx::gui::TaskInfo record = m_taskList.at(row).taskInfo;
-        const auto remoteSl = RemoteLocator();
+        const auto remoteSl = RemoteLocator(kSourceFile, kCommandLine);
         UVO_THROW_IF_FAILED_AT(kSourceFile, kCommandLine, m_taskListActions->DeleteTask(remoteSl.get(), record));
         // A task of the service goes with its deletion event; a statistics-only entry now.
         if (!record.hasRemoteTask) {
@@ -810,7 +735,7 @@ void TaskListModel::rollbackUpdate()
 {
     UVO_TRACE(GetTracer(), kInfo) << "rollbackUpdate";
     try {
-        const auto remoteSl = RemoteLocator();
+        const auto remoteSl = RemoteLocator(kSourceFile, kCommandLine);
         UVO_THROW_IF_FAILED_AT(kSourceFile, kCommandLine, m_taskListActions->StartRollback(remoteSl.get()));
     } catch (...) {
         uvo::HandleCurrentException(GetTracer(), "cannot start rollback task: ");
@@ -849,7 +774,7 @@ TaskListModel::OneTaskInfo TaskListModel::ToOneTaskInfo(const qmx::gui::TaskInfo
                     const QString format = qtTrId(n == 1 ? "taskName-Custom scan of one" : "taskName-Custom scan of many");
                     const std::string path = qmx::tools::MakeShortPath(
                         uvo::text::Cast<std::string>(settings->scanScope[0].path), kMaxShortPath);
-                    row.taskName = format.arg(QString::fromUtf8(path.c_str()));
+                    row.taskName = format.arg(qmx::tools::ToQString(path));
                 }
             } catch (...) {
                 row.taskName = qtTrId("taskName-Custom scan");
@@ -860,7 +785,7 @@ TaskListModel::OneTaskInfo TaskListModel::ToOneTaskInfo(const qmx::gui::TaskInfo
         }
     }
 
-    row.taskReportType = ReportTypeOf(info.taskType);
+    row.taskReportType = static_cast<std::int8_t>(qmx::types::report_sources::TaskReportType(info.taskType));
     row.taskId = info.taskId;
     row.cannotBeDeleted = info.cannotBeDeleted ? *info.cannotBeDeleted : false;
     row.scheduleInfo = QString::number(info.schedule.kind);
@@ -869,9 +794,9 @@ TaskListModel::OneTaskInfo TaskListModel::ToOneTaskInfo(const qmx::gui::TaskInfo
                                     << row.showStartButton << ", " << row.showStopButton << ", "
                                     << static_cast<int>(row.currentState) << ", ... }";
 
-    if (info.state == TaskStateStarted) {
+    if (info.state == TaskState::Started) {
         row.progressInfo.clear();
-        row.summary = qmx::tools::GetLastRunTimeDescription(RunningStartedText(),
+        row.summary = qmx::tools::GetLastRunTimeDescription(TrOnce("taskSummary-Running, started one"),
                                                             uvo::datetime::FromPosix(info.startTime, 0));
         return row;
     }
@@ -899,7 +824,7 @@ TaskListModel::OneTaskInfo TaskListModel::ToOneTaskInfo(const qmx::gui::TaskInfo
         }
     }
     row.summary = info.startTime != 0
-                      ? qmx::tools::GetLastRunTimeDescription(LastStartTimeText(),
+                      ? qmx::tools::GetLastRunTimeDescription(TrOnce("taskSummary-Last start time one"),
                                                               uvo::datetime::FromPosix(info.startTime, 0))
                       : qtTrId("taskSummary-Never run");
     return row;
@@ -917,18 +842,18 @@ void TaskListModel::FillTaskStatisticsInfo(OneTaskInfo& row)
         statistics = *row.statistics;
     } else {
         UVO_TRACE(GetTracer(), kDetail) << "Try to get statistitcs from the product";
-        const auto remoteSl = RemoteLocator();
+        const auto remoteSl = RemoteLocator(kSourceFile, kCommandLine);
         if (UVO_FAILED(m_taskListActions->GetTaskStatistics(remoteSl.get(), row.taskInfo.taskName, statistics))) {
             UVO_TRACE(GetTracer(), kDetail) << "Cannot get statistics from the product";
-            if (row.taskReportType != 13)
-                row.progressInfo.append(StartInfoUnavailableText());
+            if (row.taskReportType != static_cast<std::int8_t>(qmx::types::report_sources::ODFIM))
+                row.progressInfo.append(TrOnce("tasklist-The previous start info is unavailable."));
             return;
         }
     }
-    row.progressInfo.append(ObjectsScannedText() + QString::number(statistics.counters.scannedObjects));
-    row.progressInfo.append(ThreatsDetectedText() + QString::number(statistics.counters.threatsFound));
+    row.progressInfo.append(TrOnce("tasklist-objects scanned: ") + QString::number(statistics.counters.scannedObjects));
+    row.progressInfo.append(TrOnce("tasklist-threats detected: ") + QString::number(statistics.counters.threatsFound));
     const bool threats = statistics.counters.threatsFound > 0;
-    row.resultInfo = threats ? ThreatDetectedText() : NothingDetectedText();
+    row.resultInfo = threats ? TrOnce("taskResult-Threat detected") : TrOnce("taskResult-Nothing detected");
     row.resultIsError = threats;
 }
 

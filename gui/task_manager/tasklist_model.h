@@ -6,11 +6,11 @@
 // Two threads: the GUI thread owns the rows (QML, commands, the one-second timer that
 // reloads the list every 61 s or so and otherwise applies the queued changes) and the
 // event thread runs the handlers, which ask the service for the changed task and queue
-// its new row. The mutexes are the standard library's, whose hand-offs the thread checker
-// sees. Lock order, never reversed: m_taskListMutex, m_tasksToChangeMutex,
+// its new row. Lock order, never reversed: m_taskListMutex, m_tasksToChangeMutex,
 // m_lastChangeMutex; the add and delete queues' mutexes are never held with another.
 
 #include <gui/common/model_events.h>
+#include <gui/common/model_mutex.h>
 #include <gui/task_manager/on_demand_task_list_actions.h>
 
 #include <types/event.h>
@@ -33,7 +33,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 
 namespace qmx {
 namespace gui {
@@ -45,15 +44,16 @@ class TaskListModel : public QAbstractListModel {
     Q_PROPERTY(bool isRollbackAvailable READ isRollbackAvailable NOTIFY isRollbackAvailableChanged)
 
 public:
+    // The product's task states (qmx::types::TaskState), by the names the views read.
     enum TaskStates {
-        TaskStateStarting = 0,
-        TaskStateStarted,
-        TaskStatePausing,
-        TaskStateSuspended,
-        TaskStateResuming,
-        TaskStateStopping,
-        TaskStateStopped,
-        TaskStateUnknown
+        TaskStateStarting = qmx::types::TaskState::Starting,
+        TaskStateStarted = qmx::types::TaskState::Started,
+        TaskStatePausing = qmx::types::TaskState::Pausing,
+        TaskStateSuspended = qmx::types::TaskState::Suspended,
+        TaskStateResuming = qmx::types::TaskState::Resuming,
+        TaskStateStopping = qmx::types::TaskState::Stopping,
+        TaskStateStopped = qmx::types::TaskState::Stopped,
+        TaskStateUnknown = qmx::types::TaskState::Unknown
     };
     Q_ENUM(TaskStates)
 
@@ -143,8 +143,6 @@ private slots:
     void updateTaskListInfo();
 
 private:
-    using Handler = result_t (TaskListModel::*)(const qmx::Event&);
-
     QVariant GetInfoByRole(int row, int role) const;
     void SetTaskListInfo();
     void UpdateRollbackInfo();
@@ -167,15 +165,15 @@ private:
     bool FetchTaskInfo(qmx::core::TaskId id, qmx::gui::TaskInfo& info, result_t& result);
     void DeleteTemporaryStatistics();
 
-    static const std::map<std::uint32_t, Handler>& Handlers();
+    static const EventHandlers<TaskListModel>& Handlers();
 
     Clock m_clock;
-    const unsigned char m_defaultUpdateTaskId = 6;
+    const unsigned char m_defaultUpdateTaskId = qmx::core::task_ids::kUpdate;
     bool m_isRollbackAvailable = false;
     QList<OneTaskInfo> m_taskList;
-    mutable std::mutex m_taskListMutex;
+    mutable ModelMutex m_taskListMutex;
     QTimer* m_timer = nullptr;
-    mutable std::mutex m_lastChangeMutex;
+    mutable ModelMutex m_lastChangeMutex;
     std::time_t m_lastChangeTime = 0;
     std::time_t m_lastFullUpdateTime = 0;
     // Written on the GUI thread, read by the handlers.
@@ -183,11 +181,11 @@ private:
     uvo::IServiceLocator* m_serviceLocator = nullptr;
     std::shared_ptr<OnDemandTaskListActions> m_taskListActions;
     QList<qmx::core::TaskId> m_taskListToDelete;
-    mutable std::mutex m_taskListToDeleteMutex;
+    mutable ModelMutex m_taskListToDeleteMutex;
     QList<OneTaskInfo> m_taskListToAdd;
-    mutable std::mutex m_taskListToAddMutex;
+    mutable ModelMutex m_taskListToAddMutex;
     std::map<qmx::core::TaskId, std::deque<OneTaskInfo>> m_tasksToChange;
-    mutable std::mutex m_tasksToChangeMutex;
+    mutable ModelMutex m_tasksToChangeMutex;
     // Last: the subscription ends before anything it calls into goes.
     ModelEvents m_events{this};
 };

@@ -107,10 +107,8 @@ std::u16string DirectoryPart(const std::u16string& rest)
 void TraceCheckFailure(uvo::ITracer* tracer, int line, const char* expression, result_t result, const char* text,
                        const pid_t* pid)
 {
-    UVO_TRACE(tracer, uvo::trace_level::error)
-        << uvo::detail::format_check_error_header{kSourceFile, line, expression, uvo::detail::kResultCheck}
-        << "result = " << uvo::detail::format_result(result) << " " << text
-        << (pid ? std::to_string(*pid) : std::string());
+    UVO_TRACE_CHECK_FAILED_AT(uvo::trace_level::error, kSourceFile, line, tracer, expression, result)
+        << " " << text << (pid ? std::to_string(*pid) : std::string());
 }
 
 } // namespace

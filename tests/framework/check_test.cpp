@@ -186,6 +186,39 @@ TEST_F(CheckTest, TracedCheckCanHandTheCodeBack)
                                "result = 0x80000046 (Invalid argument)Cannot create remote rpc");
 }
 
+// A check made by hand writes what the traced checks write for the same expression text, at
+// the level asked for, and nothing (not even its parts) when the tracer refuses that level.
+TEST_F(CheckTest, HandMadeCheckMessagesReadAsTheTracedChecks)
+{
+    UVO_TRACE_IF_FAILED_AT("gui/models", 9, &tracer, Call(uvo::errors::eNotFound)) << " failed to get " << Part();
+    const result_t found = uvo::errors::eNotFound;
+    UVO_TRACE_CHECK_FAILED_AT(uvo::trace_level::error, "gui/models", 9, &tracer, "Call(uvo::errors::eNotFound)", found)
+        << " failed to get " << Part();
+    const int row = 9, count = 3;
+    UVO_TRACE_UNLESS_AT("gui/models", 7, &tracer, row < count) << row << " invalid row";
+    UVO_TRACE_CONDITION_FAILED_AT(uvo::trace_level::error, "gui/models", 7, &tracer, "row < count")
+        << row << " invalid row";
+    const auto messages = tracer.Messages();
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages[1].text, messages[0].text);
+    EXPECT_EQ(messages[3].text, messages[2].text);
+    EXPECT_EQ(messages[1].level, 300u);
+
+    UVO_TRACE_CHECK_FAILED_AT(uvo::trace_level::info, "gui/popups", 121, &tracer,
+                              "event.GetAdditionalData(fieldName, data)", found)
+        << " failed to get " << "TaskName";
+    EXPECT_EQ(tracer.Messages().back().level, 700u);
+    EXPECT_EQ(tracer.Messages().back().text,
+              "gui/popups:121(event.GetAdditionalData(fieldName, data)),(UVO_SUCCEEDED(_result)) failed: "
+              "result = 0x8000004c (Not found) failed to get TaskName");
+
+    RecordingTracer refusing(uvo::trace_level::error);
+    UVO_TRACE_CHECK_FAILED_AT(uvo::trace_level::info, "f", 1, &refusing, "e", found) << Part();
+    UVO_TRACE_CONDITION_FAILED_AT(uvo::trace_level::info, "f", 1, &refusing, "e") << Part();
+    EXPECT_TRUE(refusing.Messages().empty());
+    EXPECT_EQ(parts, 2);
+}
+
 TEST_F(CheckTest, TracedCheckAcceptsOwningTracerPointers)
 {
     uvo::intrusive_ptr<uvo::ITracer> held(&tracer);

@@ -5,8 +5,9 @@
 #
 # A subsystem folder (every folder of gui/ but the shared ones) includes its own headers,
 # the kit (gui/common/), the shell's QML helpers (gui/qml_helpers/), the application
-# object (gui/vrek_gui.h) and other subsystems' actions objects (gui/*/*_actions.h), never
-# another subsystem's models or helpers. The shared folders include no subsystem, and the
+# object (gui/vrek_gui.h) and other subsystems' actions objects (gui/*/*_actions.h, and the
+# status-actions object, the protection state information provider), never another
+# subsystem's models or helpers. The shared folders include no subsystem, and the
 # kit includes nothing of gui/ but itself and the application object. The shell's own
 # files at the top of gui/ bring everything together and are not checked.
 set -euo pipefail
@@ -17,10 +18,8 @@ shared=(common qml_helpers loader)
 # Dependencies the product's design gives, as "FOLDER HEADER REASON". One that nothing
 # needs any more fails as well, so that it goes with the dependency.
 exceptions=$(cat <<'EOF'
-task_manager gui/protection_info/protection_state_info.h the task rows show the databases state through GetBasesState, which lives in the protection state information provider's source (whose traced name stays); the provider in turn reads the task actions
 popups gui/reports_manager/event_texts.h notifications are part of the reports: their rows use the reports' field name and value texts
 popups gui/reports_manager/components_info_model.h notifications open the report source of the event's task type (GetComponentIdByTaskType)
-common gui/qml_helpers/text_tools.h RoleNamesOf builds on MetaEnumToHash, which still lives with the QML helpers
 EOF
 )
 
@@ -44,7 +43,9 @@ allowed() {
     return
   fi
   [ "$target" = qml_helpers ] && return 0
-  [[ "$header" == gui/*/*_actions.h ]]
+  # The status-actions object reads the service's status facts for every page that shows
+  # them (gui/common/README.md); it reads the task and backup actions in turn.
+  [[ "$header" == gui/*/*_actions.h || "$header" == gui/protection_info/protection_state_info.h ]]
 }
 
 status=0

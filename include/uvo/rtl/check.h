@@ -92,6 +92,32 @@ public:
                                                                                   ::uvo::detail::kBoolCheck})  \
             .stream()
 
+// The message of a check that the code makes by hand (a system call, a field read in two
+// steps, a result it judges itself), exactly as the traced checks above write theirs: the
+// check header for the expression text given, then "result = " and the code, or
+// "result = false"; at the caller's level, the message parts following as above.
+//
+//     UVO_TRACE_CHECK_FAILED_AT(uvo::trace_level::info, kSourceFile, kFieldLine, tracer,
+//                               "event.GetAdditionalData(fieldName, data)", result) << " failed to get " << name;
+#define UVO_TRACE_CHECK_FAILED_AT(level, file, line, tracer, expression, result)                              \
+    if (::uvo::detail::TraceLevelTester _uvo_check_tester;                                                   \
+        !_uvo_check_tester.ShouldTrace(::uvo::detail::as_tracer(tracer), (level))) {                         \
+    } else                                                                                                   \
+        ::uvo::detail::CheckTraceMessage(_uvo_check_tester,                                                  \
+                                         ::uvo::detail::format_check_error_header{(file), (line), (expression), \
+                                                                                  ::uvo::detail::kResultCheck}, \
+                                         (result))                                                           \
+            .stream()
+
+#define UVO_TRACE_CONDITION_FAILED_AT(level, file, line, tracer, expression)                                 \
+    if (::uvo::detail::TraceLevelTester _uvo_check_tester;                                                   \
+        !_uvo_check_tester.ShouldTrace(::uvo::detail::as_tracer(tracer), (level))) {                         \
+    } else                                                                                                   \
+        ::uvo::detail::CheckTraceMessage(_uvo_check_tester,                                                  \
+                                         ::uvo::detail::format_check_error_header{(file), (line), (expression), \
+                                                                                  ::uvo::detail::kBoolCheck})  \
+            .stream()
+
 #define UVO_THROW_IF_FAILED(...) UVO_THROW_IF_FAILED_AT(UVO_SOURCE_FILE, __LINE__, __VA_ARGS__)
 #define UVO_THROW_UNLESS(...) UVO_THROW_UNLESS_AT(UVO_SOURCE_FILE, __LINE__, __VA_ARGS__)
 #define UVO_TRACE_IF_FAILED(tracer, ...) UVO_TRACE_IF_FAILED_AT(UVO_SOURCE_FILE, __LINE__, tracer, __VA_ARGS__)

@@ -396,6 +396,30 @@ TEST_F(PopupHandlersTest, OnlyAFinishedCustomScanOfTheUserRaisesAScanResult)
     });
 }
 
+// A field that cannot be read is traced by the internal names of the field and the event
+// type, the mandatory one's failure ending the handler, the optional one's costing its row.
+TEST_F(PopupHandlersTest, AMissingFieldIsTracedByItsNameAndTheEventTypesName)
+{
+    const auto fieldTraces = [&] {
+        std::vector<std::string> found;
+        for (const auto& message : m_app.Tracer().Messages())
+            if (message.text.find(" failed to get ") != std::string::npos)
+                found.push_back(message.text.substr(message.text.find(" failed to get ")) + " @" +
+                                std::to_string(message.level));
+        return found;
+    };
+    WithModel([&](PopupEventsModel& model) {
+        // DetectType and DetectName; no FileName, URL, ContainerId or ImageId.
+        EXPECT_TRUE(Show(model, EventOf(6, {{19, U32(1)}, {11, Text(u"EICAR")}})).shown);
+        EXPECT_FALSE(Show(model, EventOf(74, {{70, Text(u"host")}})).shown);
+    });
+    EXPECT_EQ(fieldTraces(), (std::vector<std::string>{" failed to get FileName from ThreatDetected @700",
+                                                       " failed to get URL from ThreatDetected @700",
+                                                       " failed to get ContainerId from ThreatDetected @700",
+                                                       " failed to get ImageId from ThreatDetected @700",
+                                                       " failed to get CryptorName from HostBlocked @700"}));
+}
+
 TEST_F(PopupHandlersTest, TaskInfoFailureQueuesNothing)
 {
     m_core->tasks().PutTask(TemporaryTask(202, u"ODS", ::getuid()));

@@ -362,9 +362,15 @@ TEST_F(ProtectionStateModelTest, BrokenEventsAreRefused)
         EXPECT_EQ(m.OnEvent(MakeEvent(qmx::types::EventName::TaskStateChanged)), static_cast<result_t>(0x8000004Cu));
         EXPECT_EQ(m.OnEvent(MakeEvent(42)), 1) << "a type without a handler";
         bool traced = false;
-        for (const auto& text : m_app.Tracer().Texts())
+        bool named = false;
+        for (const auto& text : m_app.Tracer().Texts()) {
             traced = traced || text.find("there is no field TaskName") != std::string::npos;
+            // The event type by its name, as the handler's entry trace gives it.
+            named = named ||
+                    text == "result_t qmx::gui::ProtectionStateModel::OnEvent(const qmx::Event&)TaskStateChanged";
+        }
         EXPECT_TRUE(traced);
+        EXPECT_TRUE(named);
     });
 }
 

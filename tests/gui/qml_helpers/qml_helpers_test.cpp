@@ -1,3 +1,4 @@
+#include <gui/common/meta_enum.h>
 #include <gui/qml_helpers/cursor_pos_provider.h>
 #include <gui/qml_helpers/screen_saver.h>
 #include <gui/qml_helpers/text_tools.h>

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include <functional>
 #include <string>
 
@@ -145,6 +147,51 @@ TEST_F(EventDetails, DetailRowsForEveryFieldWithSeverityAndId)
     EXPECT_EQ(info.rows[3].first.toStdString(), "reports-Current task state:");
     EXPECT_EQ(info.rows[3].second.toStdString(), "reports-Started");
     EXPECT_EQ(info.rows[4].second.toStdString(), "<CORRUPTED>");
+}
+
+// Texts with a zero inside are shown whole: the framework's strings and conversions keep
+// the zero, and so does every text the details are made of.
+TEST_F(EventDetails, TextsWithAZeroInsideAreShownWhole)
+{
+    const auto q = [](std::u16string_view text) {
+        return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<int>(text.size()));
+    };
+    using namespace std::string_view_literals;
+    DetailedEventInfo info;
+    m_model.FillDetails(With(6,
+                             [](qmx::Event& e) {
+                                 AddField(e, AdditionalName::DetectName, variant_t(string16_t(u"Ctl\0Nul", 7)));
+                                 AddField(e, AdditionalName::FileName, variant_t(string16_t(u"/tmp/a\0b.txt", 12)));
+                                 e.initiator = 1;
+                                 AddField(e, AdditionalName::AccessUser, variant_t(string16_t(u"b\0ob", 4)));
+                                 AddField(e, AdditionalName::AccessUserId, variant_t(std::uint32_t{1001}));
+                             }),
+                        info);
+    EXPECT_EQ(info.details, q(u"Ctl\0Nul (reports-local database)"sv));
+    EXPECT_EQ(info.description, q(u"/tmp/a\0b.txt"sv));
+    EXPECT_EQ(info.value, q(u"b\0ob (ID: 1001)"sv));
+    // The detail rows: id, date, severity, then the fields in order.
+    ASSERT_EQ(info.rows.size(), 7u);
+    EXPECT_EQ(info.rows[3].second, q(u"Ctl\0Nul"sv));
+    EXPECT_EQ(info.rows[4].second, q(u"/tmp/a\0b.txt"sv));
+}
+
+// A file name cannot disguise itself: in the description and its detail row the characters
+// that break a line or reorder the name show by their numbers.
+TEST_F(EventDetails, FileNamesShowTheirReorderingCharactersByNumber)
+{
+    DetailedEventInfo info;
+    m_model.FillDetails(With(6,
+                             [](qmx::Event& e) {
+                                 AddField(e, AdditionalName::FileName,
+                                          variant_t(string16_t(u"/tmp/invoice\u202Eexe.txt")));
+                                 AddField(e, AdditionalName::ModuleName, variant_t(string16_t(u"line\u2028break")));
+                             }),
+                        info);
+    EXPECT_EQ(info.description, QString::fromUtf8("/tmp/invoice\\u202Eexe.txt"));
+    ASSERT_EQ(info.rows.size(), 5u);
+    EXPECT_EQ(info.rows[3].second, QString::fromUtf8("/tmp/invoice\\u202Eexe.txt"));
+    EXPECT_EQ(info.rows[4].second, QString::fromUtf8("line\\u2028break"));
 }
 
 TEST_F(EventDetails, AnUnpairedSurrogateReachesTheCaller)

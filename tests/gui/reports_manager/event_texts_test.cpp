@@ -1,6 +1,7 @@
 // Display texts of event types, field labels and field values: the tables, the shared
 // texts, the fallback to the internal name with its trace, and the value kinds.
 
+#include <gui/common/tr_once.h>
 #include <gui/reports_manager/event_texts.h>
 
 #include <types/enum_registry.h>
@@ -123,8 +124,9 @@ TEST(EventTexts, GenericTextsOfStringsReadAsThroughTheLocale)
             for (const std::u16string& units : values) {
                 const variant_t value(string16_t(units.data(), units.size()));
                 const std::string name = qmx::types::ToString(field);
-                const QString expected = QString::fromUtf8(
-                    qmx::gui::MultibyteToUtf8(qmx::gui::AdditionalValueToText(name, value)).c_str());
+                // By its length: a zero inside the value stays.
+                const std::string utf8 = qmx::gui::MultibyteToUtf8(qmx::gui::AdditionalValueToText(name, value));
+                const QString expected = QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size()));
                 QString text;
                 qmx::gui::GetLocalizedAdditionalValue(field, value, text);
                 EXPECT_EQ(text, expected) << locale << ", field " << name << ", value of " << units.size() << " units";

@@ -244,6 +244,10 @@ TEST_F(EventsListModelQueries, TheQueriesInTheStoresEncoding)
          }},
         {"a component's task", [](EventsListModel& m) { m.setEventSource(4); },
          [](EventsListModel&) { return std::vector<std::string>{"TaskId == 14 AND"}; }},
+        {"the updates, with the rollbacks' events", [](EventsListModel& m) { m.setEventSource(12); },
+         [](EventsListModel&) {
+             return std::vector<std::string>{"TaskType == Update AND", "TaskType == Rollback OR"};
+         }},
     };
     WithModel([&](EventsListModel& model) {
         for (const QueryCase& c : cases) {

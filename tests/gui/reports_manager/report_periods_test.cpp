@@ -18,6 +18,9 @@
 namespace {
 
 using namespace qmx::gui::period;
+// The journal's periods by their short names.
+constexpr Type Day = Type::Day, Week = Type::Week, Month = Type::Month, Year = Type::Year, All = Type::All,
+               InvalidPeriod = Type::InvalidPeriod;
 
 [[maybe_unused]] ::testing::Environment* const g_environment =
     ::testing::AddGlobalTestEnvironment(new zolm_test::CoreAppEnvironment("report_periods_test"));

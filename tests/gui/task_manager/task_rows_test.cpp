@@ -10,6 +10,7 @@
 
 #include <app_session.h>
 #include <stand_in_service.h>
+#include <test_translator.h>
 
 #include <uvo/system/datetime/posix/datetime.h>
 
@@ -53,7 +54,7 @@ qmx::gui::TaskInfo CustomScan(std::vector<std::string> paths, bool nameByScope)
     info.isTemporary = true;
     qmx::OdsScanSettings settings;
     for (const auto& path : paths)
-        settings.scanScope.push_back({string16_t(std::u16string(path.begin(), path.end()).c_str()), true});
+        settings.scanScope.push_back({string16_t(std::u16string(path.begin(), path.end()).data(), path.size()), true});
     settings.nameByScope = nameByScope;
     info.settings = qmx::MakeDescribed(settings);
     return info;
@@ -155,12 +156,24 @@ const NamingCase kNamingCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, TaskNames, ::testing::ValuesIn(kNamingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A path with a zero inside names the custom scan whole, not cut at the zero.
+TEST_F(TaskRowsTest, ACustomScanOfAPathWithAZeroIsNamedWhole)
+{
+    TestTranslator translator{{"taskName-Custom scan of one", "Scan of %1"}};
+    WithModel(true, [&](TaskListModel& model) {
+        const Row row = model.ToOneTaskInfo(CustomScan({std::string("/srv/a\0b", 8)}, true));
+        EXPECT_EQ(row.taskName, QString::fromUtf8("Scan of /srv/a\0b", 16));
+    });
+}
+
 TEST_F(TaskRowsTest, ReportComponentAndScheduleFollowTheType)
 {
     WithModel(true, [&](TaskListModel& model) {
         const std::vector<std::pair<const char16_t*, int>> cases = {
             {u"ODS", 11}, {u"MemoryScan", 11}, {u"BootScan", 11}, {u"ContainerScan", 11},
-            {u"Update", 12}, {u"ODFIM", 13}, {u"OAS", 11}};
+            {u"Update", 12}, {u"ODFIM", 13}, {u"OAS", 11},
+            // The updates' journal lists the rollbacks' events, yet a rollback task belongs to no source.
+            {u"Rollback", 11}};
         for (const auto& [type, component] : cases) {
             const Row row = model.ToOneTaskInfo(Record(30, u"T", type));
             EXPECT_EQ(row.taskReportType, component);

@@ -367,6 +367,29 @@ TEST_F(TaskListModelTest, DestroyingAScanModelDeletesStatisticsOfGoneCustomScans
     EXPECT_EQ(m_core->tasks().Statistic(string16_t(u"Task_2"), left), 0);
 }
 
+// The failed checks of the rollback query and of the clean-up at destruction trace the
+// messages their Part gives them.
+TEST_F(TaskListModelTest, FailedChecksTraceTheirMessages)
+{
+    const auto traced = [&](const std::string& context, const std::string& message) {
+        for (const auto& text : m_app.Tracer().Texts())
+            if (text.rfind(context, 0) == 0 && text.find(message) != std::string::npos)
+                return true;
+        return false;
+    };
+    m_core->tasks().PutStatistic(StatisticOf(Task(120, u"ODS", true)));
+    WithModel(true, [&](TaskListModel& model) {
+        m_core->FailNextCall("GetAppInfo", static_cast<result_t>(0x8000006Au));
+        m_now += 61;
+        Tick(model);
+        m_core->FailNextCall("DeleteStatistic", static_cast<result_t>(0x8000006Au));
+    });
+    EXPECT_TRUE(traced("UpdateRollbackInfo", "Cannot get application info: 0x8000006a"));
+    EXPECT_TRUE(traced("~TaskListModel", "Cannot delete task statistics of task Task_120 (120): 0x8000006a"));
+    qmx::OxsStatistic left;
+    EXPECT_EQ(m_core->tasks().Statistic(string16_t(u"Task_120"), left), 0) << "the failed deletion keeps it";
+}
+
 TEST_F(TaskListModelTest, FailedFirstLoadStillStartsTheTimer)
 {
     WithModel(

@@ -22,6 +22,8 @@ namespace datetime {
 
 constexpr std::int64_t kTicksPerMicrosecond = 10;
 constexpr std::int64_t kTicksPerSecond = 10'000'000;
+constexpr std::int64_t kTicksPerMinute = 60 * kTicksPerSecond;
+constexpr std::int64_t kTicksPerHour = 60 * kTicksPerMinute;
 constexpr std::int64_t kTicksPerDay = 864'000'000'000;
 // Ticks from 1601-01-01 to 1970-01-01.
 constexpr std::int64_t kPosixEpochInUtcTicks = 116444736000000000;
