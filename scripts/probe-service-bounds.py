@@ -150,35 +150,37 @@ def describe(result):
     return f"{what}, {size / 1048576:.1f} MiB, {seconds:.2f} s"
 
 
+def at_once(daemon_path, payload, count, flood=0):
+    """`count` clients send `payload` at once to a fresh daemon: (idle KiB, peak KiB, answers)."""
+    daemon = Daemon(daemon_path, flood=flood)
+    try:
+        before = daemon.rss()
+        results = in_parallel(daemon.address, [payload] * count)
+        return before, daemon.peak(), results
+    finally:
+        daemon.close()
+
+
+def print_peak(count, before, peak, answers):
+    print(f"  {count:2d} at once: peak {peak / 1024:7.1f} MiB (+{(peak - before) / 1024:.1f} MiB over "
+          f"{before / 1024:.1f}); answers: {answers}")
+
+
 def probe_parse(daemon_path, counts):
     ids = b"[" + b",".join([b"1"] * 8_000_000) + b"]"
     payload = b'{"a":{"ids":' + ids + b'},"id":1,"if":%d,"k":"call","op":"RemoveByIds"}' % BACKUP_MANAGER
     assert len(payload) <= FRAME_LIMIT
     print(f"parse: frames of {len(payload) / 1048576:.1f} MiB, 8,000,000 one-digit ids each")
     for count in counts:
-        daemon = Daemon(daemon_path)
-        try:
-            before = daemon.rss()
-            results = in_parallel(daemon.address, [payload] * count)
-            peak = daemon.peak()
-            print(f"  {count:2d} at once: peak {peak / 1024:7.1f} MiB (+{(peak - before) / 1024:.1f} MiB over "
-                  f"{before / 1024:.1f}); answers: {', '.join(sorted(set(describe(r) for r in results)))}")
-        finally:
-            daemon.close()
+        before, peak, results = at_once(daemon_path, payload, count)
+        print_peak(count, before, peak, ", ".join(sorted(set(describe(r) for r in results))))
 
 
 def probe_reply(daemon_path, events):
     print(f"reply: the whole journal (limit 0xFFFFFFFF) over {events:,} flooded events")
     for count in (1, 4):
-        daemon = Daemon(daemon_path, flood=events)
-        try:
-            before = daemon.rss()
-            results = in_parallel(daemon.address, [query([], 0xFFFFFFFF)] * count)
-            peak = daemon.peak()
-            print(f"  {count} at once: peak {peak / 1024:7.1f} MiB (+{(peak - before) / 1024:.1f} MiB over "
-                  f"{before / 1024:.1f}); answers: {'; '.join(describe(r) for r in results)}")
-        finally:
-            daemon.close()
+        before, peak, results = at_once(daemon_path, query([], 0xFFFFFFFF), count, flood=events)
+        print_peak(count, before, peak, "; ".join(describe(r) for r in results))
 
 
 def probe_fair(daemon_path, events):

@@ -1,20 +1,14 @@
 #include "server/message_turns.h"
 
+#include "wire/socket_io.h"
+
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 
 namespace uvo {
 namespace remoting {
 
 namespace {
-
-std::int64_t NowMs() noexcept
-{
-    timespec now;
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 // A waiter looks at its connection this often: a connection that ends wakes nobody.
 constexpr std::int64_t kLookMs = 100;
@@ -34,7 +28,7 @@ bool MessageTurns::Take(uid_t uid, std::int64_t deadlineMs, const std::atomic<bo
         }
         std::int64_t wait = kLookMs;
         if (deadlineMs >= 0) {
-            const std::int64_t left = deadlineMs - NowMs();
+            const std::int64_t left = deadlineMs - wire::MonotonicMs();
             if (left <= 0)
                 return false;
             wait = std::min(wait, left);

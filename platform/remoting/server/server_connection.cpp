@@ -9,8 +9,6 @@
 
 #include <uvo/rtl/object_base.h>
 
-#include <ctime>
-
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -464,13 +462,6 @@ private:
 
 namespace {
 
-std::int64_t NowMs() noexcept
-{
-    timespec now;
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 // About what a tree costs per value: a node with its key, its value and the allocator's share.
 constexpr std::size_t kTreeBytesPerValue = 128;
 
@@ -520,7 +511,7 @@ void ServerConnection::ReadLoop() noexcept
                 break;
             }
             if (shape.values * kTreeBytesPerValue + payload.size() > m_lightBytes &&
-                !turn.Take(m_incompleteTimeoutMs != 0 ? NowMs() + m_incompleteTimeoutMs : -1)) {
+                !turn.Take(m_incompleteTimeoutMs != 0 ? wire::MonotonicMs() + m_incompleteTimeoutMs : -1)) {
                 if (!m_broken) {
                     Log("no turn for a costly message in time; connection closed");
                     SendError(errors::eInsufficientResources, "too many costly messages of this user at once");

@@ -138,14 +138,14 @@ void SetFrameHeader(std::string& frame)
     frame[3] = static_cast<char>(size);
 }
 
-namespace {
-
-std::int64_t NowMs() noexcept
+std::int64_t MonotonicMs() noexcept
 {
     timespec now;
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     return std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
+
+namespace {
 
 std::uint32_t FrameSize(const char* header) noexcept
 {
@@ -160,7 +160,7 @@ FrameReader::FrameReader(std::uint32_t maxMessageSize, std::uint32_t incompleteT
 {
     if (m_incompleteTimeoutMs != 0) {
         m_deadlineSet = true;
-        m_deadlineMs = NowMs() + m_incompleteTimeoutMs;
+        m_deadlineMs = MonotonicMs() + m_incompleteTimeoutMs;
     }
 }
 
@@ -203,7 +203,7 @@ FrameReader::Wait FrameReader::WaitReadable(int fd)
         return Wait::Readable;
     const std::int64_t deadline = idle ? m_idleDeadlineMs : m_deadlineMs;
     for (;;) {
-        const std::int64_t left = deadline - NowMs();
+        const std::int64_t left = deadline - MonotonicMs();
         if (left <= 0)
             return idle ? Wait::Idle : Wait::FrameLate;
         pollfd entry{fd, POLLIN, 0};
@@ -234,7 +234,7 @@ FrameReader::Status FrameReader::Next(int fd, std::string_view& payload)
     // The silence before the next frame counts from here, once the first one came.
     m_idleDeadlineSet = m_idleTimeoutMs != 0 && m_delivered && m_begin == m_end;
     if (m_idleDeadlineSet)
-        m_idleDeadlineMs = NowMs() + m_idleTimeoutMs;
+        m_idleDeadlineMs = MonotonicMs() + m_idleTimeoutMs;
     for (;;) {
         const std::size_t available = m_end - m_begin;
         std::size_t needed = kHeaderSize;
@@ -249,7 +249,7 @@ FrameReader::Status FrameReader::Next(int fd, std::string_view& payload)
                 // The next frame's time starts with its first byte.
                 m_deadlineSet = m_incompleteTimeoutMs != 0 && m_begin != m_end;
                 if (m_deadlineSet)
-                    m_deadlineMs = NowMs() + m_incompleteTimeoutMs;
+                    m_deadlineMs = MonotonicMs() + m_incompleteTimeoutMs;
                 return Status::Frame;
             }
             needed = kHeaderSize + size;
@@ -293,7 +293,7 @@ FrameReader::Status FrameReader::Next(int fd, std::string_view& payload)
             m_idleDeadlineSet = false;
             if (m_incompleteTimeoutMs != 0 && m_delivered && !m_deadlineSet) {
                 m_deadlineSet = true;
-                m_deadlineMs = NowMs() + m_incompleteTimeoutMs;
+                m_deadlineMs = MonotonicMs() + m_incompleteTimeoutMs;
             }
         }
         m_end += static_cast<std::size_t>(n);

@@ -20,6 +20,9 @@ constexpr std::uint32_t kDefaultMaxMessageSize = 16u * 1024u * 1024u;
 constexpr std::uint32_t kDefaultCallTimeoutMs = 3000;
 constexpr std::size_t kHeaderSize = 4;
 
+// Milliseconds of the monotonic clock: what the remoting's deadlines are counted in.
+std::int64_t MonotonicMs() noexcept;
+
 // The code of a connection that broke or was closed.
 result_t ConnectionBrokenResult() noexcept;
 

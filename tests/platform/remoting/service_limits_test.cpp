@@ -237,6 +237,18 @@ protected:
         });
         ASSERT_EQ(server->Start(), uvo::sOk);
     }
+    // A client of the remoting's own, taking messages up to `maxMessageSize` (0: the default).
+    objptr_t<uvo::IRemoteConnection> Client(std::uint32_t maxMessageSize = 0)
+    {
+        objptr_t<uvo::IRemoteConnectionFactory> factory;
+        objptr_t<uvo::IRemoteConnection> connection;
+        auto settings = Settings(address);
+        if (maxMessageSize)
+            settings.maxMessageSize = maxMessageSize;
+        if (UVO_SUCCEEDED(uvo::remoting::CreateSocketConnectionFactory(nullptr, factory.Ref())))
+            factory->CreateRemoteRpc(uvo::utils::MakeAnyptr(settings), connection.Ref());
+        return connection;
+    }
     void TearDown() override
     {
         for (int fd : held)
@@ -484,10 +496,8 @@ TEST_F(ServiceLimits, IdleConnectionsGoAndMakeRoomUnlessTheyWaitForEvents)
     RemoteServer::Options options;
     options.idleTimeoutMs = 300;
     Start(options);
-    objptr_t<uvo::IRemoteConnectionFactory> factory;
-    ASSERT_EQ(uvo::remoting::CreateSocketConnectionFactory(nullptr, factory.Ref()), uvo::sOk);
-    objptr_t<uvo::IRemoteConnection> subscribed;
-    ASSERT_EQ(Connect(factory.get(), address, subscribed), uvo::sOk);
+    const auto subscribed = Client();
+    ASSERT_TRUE(subscribed);
     auto subscriber = Fetch<qmx::IEventSubscriber>(subscribed.get());
     ASSERT_TRUE(subscriber);
     objptr_t<RecordingReceiver> receiver(new RecordingReceiver);
@@ -527,13 +537,8 @@ TEST_F(ServiceLimits, RepliesBeyondTheClientsLimitAreRefusedNeverShortened)
         state.backup.objects.push_back(object);
     }
     Start(options, std::move(state));
-
-    objptr_t<uvo::IRemoteConnectionFactory> factory;
-    ASSERT_EQ(uvo::remoting::CreateSocketConnectionFactory(nullptr, factory.Ref()), uvo::sOk);
-    auto settings = Settings(address);
-    settings.maxMessageSize = kLimit;
-    objptr_t<uvo::IRemoteConnection> connection;
-    ASSERT_EQ(factory->CreateRemoteRpc(uvo::utils::MakeAnyptr(settings), connection.Ref()), uvo::sOk);
+    const auto connection = Client(kLimit);
+    ASSERT_TRUE(connection);
     auto storer = Fetch<qmx::IEventStorer>(connection.get());
     ASSERT_TRUE(storer);
 
@@ -593,10 +598,8 @@ TEST_F(ServiceLimits, SubscriptionsPerConnectionAreCapped)
     RemoteServer::Options options;
     options.maxSubscriptionsPerConnection = 3;
     Start(options);
-    objptr_t<uvo::IRemoteConnectionFactory> factory;
-    ASSERT_EQ(uvo::remoting::CreateSocketConnectionFactory(nullptr, factory.Ref()), uvo::sOk);
-    objptr_t<uvo::IRemoteConnection> connection;
-    ASSERT_EQ(Connect(factory.get(), address, connection), uvo::sOk);
+    const auto connection = Client();
+    ASSERT_TRUE(connection);
     auto subscriber = Fetch<qmx::IEventSubscriber>(connection.get());
     ASSERT_TRUE(subscriber);
 
