@@ -194,7 +194,7 @@ TEST(EventJournalQuery, ConditionsAreCappedFarAboveTheProgramsLargestQuery)
 
 // A query reads the events stored when it began, without the journal's lock: one that
 // takes its time holds up neither the writers nor another client's query.
-TEST(EventJournalFairness, AScanUnderWayHoldsUpNeitherWritersNorAnotherClient)
+TEST(ConcurrentEventJournal, AScanUnderWayHoldsUpNeitherWritersNorAnotherClient)
 {
     product_service::ServiceState state;
     state.journal = product_service::GenerateJournal(5000, 1000, 1000 + 30 * kDay);

@@ -379,10 +379,13 @@ TEST_F(ServiceLimits, AMessageWhoseTreeWouldBeTooLargeIsRefusedUnparsed)
     EXPECT_NE(CallRole(fd).find(R"("k":"reply")"), std::string::npos);
 }
 
+// Its tests of what several clients do at once are run by the thread sanitizer's build too.
+class ConcurrentServiceLimits : public ServiceLimits {};
+
 // However many connections one user opens, its costly messages (past a light one's room or
 // tree) are read one at a time; a light call of its own, and another user's costly one,
 // do not wait for them.
-TEST_F(ServiceLimits, CostlyMessagesOfOneUserTakeTurns)
+TEST_F(ConcurrentServiceLimits, CostlyMessagesOfOneUserTakeTurns)
 {
     RemoteServer::Options options;
     options.lightMessageBytes = 64 * 1024;
