@@ -14,19 +14,21 @@ configure: deps
 # The fuzz targets' short runs are tests; their clang build comes after the rest.
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-	cmake --build $(BUILD_DIR) --target zolm_fuzz_targets
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target zolm_fuzz_targets
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-demo: build
-	bash scripts/demo.sh $(BUILD_DIR)
+# The demo builds only what it runs (scripts/demo.sh), with as many jobs.
+demo: configure
+	JOBS=$(JOBS) bash scripts/demo.sh $(BUILD_DIR)
 
 bench: deps
 	cmake -S . -B $(BUILD_DIR)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOLM_BUILD_TESTS=OFF -DZOLM_BUILD_BENCH=ON
 	cmake --build $(BUILD_DIR)-bench -j $(JOBS)
 	bash scripts/run-benchmarks.sh $(BUILD_DIR)-bench
 	bash scripts/bench-startup.sh $(BUILD_DIR)-bench
+	bash scripts/bench-change-list-memory.sh $(BUILD_DIR)-bench
 
 # Qt is not built with the sanitizer: what its own code does, under locks the sanitizer
 # cannot see, is left out (its calls into the runtime, and races with a Qt frame).

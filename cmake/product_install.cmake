@@ -22,3 +22,11 @@ install(FILES ${PROJECT_SOURCE_DIR}/platform/product_service/scenarios/demo.json
         DESTINATION ${zolm_product_dir}/share/product_service)
 # The cloud network statement, one file per UI language.
 install(FILES ${PROJECT_SOURCE_DIR}/doc/wun_license.en DESTINATION ${zolm_product_dir}/doc)
+
+# What `make demo` builds (scripts/demo.sh): the installed tree and the screen probe of the
+# tour, not the tests.
+add_custom_target(zolm_demo)
+add_dependencies(zolm_demo zolm-gui zolm-product-service uvo app_core_legacy localization zolm_translations zolm_fonts)
+if(TARGET zolm-screen-probe)
+  add_dependencies(zolm_demo zolm-screen-probe)
+endif()

@@ -22,7 +22,7 @@ if [ "${1:-}" != "--inside" ]; then
   out="$build/bench-startup"
   rm -rf "$out"
   mkdir -p "$out"
-  DESTDIR="$out/stage" cmake --install "$build" >/dev/null
+  "$root/scripts/stage-product-tree.sh" "$build" "$out/stage"
   status=0
   "$root/scripts/run-in-product-tree.sh" "$out/stage" "$0" --inside "$build" "$out" "$runs" || status=$?
   rm -rf "$out/stage"

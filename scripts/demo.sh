@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds, installs into a staging root and runs the program against the stand-in product
-# service with its demo scenario, in a private mount namespace.
+# Builds what the demo runs (the target zolm_demo, with JOBS parallel jobs, by default one
+# per core), installs it into a staging root and runs the program against the stand-in
+# product service with its demo scenario, in a private mount namespace.
 #
 #   demo.sh [BUILD_DIR]
 #
@@ -15,11 +16,11 @@ root=$(dirname "$(dirname "$(realpath "$0")")")
 if [ "${1:-}" != "--inside" ]; then
   build=$(realpath -m "${1:-$root/build}")
   [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -G Ninja
-  cmake --build "$build" -j "$(nproc)"
+  cmake --build "$build" -j "${JOBS:-$(nproc)}" --target zolm_demo
   out="$build/demo"
   rm -rf "$out"
   mkdir -p "$out"
-  DESTDIR="$out/stage" cmake --install "$build" >/dev/null
+  "$root/scripts/stage-product-tree.sh" "$build" "$out/stage"
   status=0
   "$root/scripts/run-in-product-tree.sh" "$out/stage" "$0" --inside "$build" "$out" || status=$?
   rm -rf "$out/stage"

@@ -14,9 +14,10 @@
 #
 #   soak.sh BUILD_DIR ARTIFACTS_DIR
 #
-# RESTARTS (100), FLOOD (100000) and SERVICE_SLACK_KIB (what the service may keep beyond
+# RESTARTS (100), FLOOD (100000), SERVICE_SLACK_KIB (what the service may keep beyond
 # its journal's own growth; by default that growth again, so that a service keeping what it
-# pushed fails; not compared on a sanitizer build) may be set in the environment.
+# pushed fails) and RESTART_SLACK_KIB (what the program may grow by from the 10th restart to
+# the last, 4096) may be set in the environment; neither is compared on a sanitizer build.
 set -euo pipefail
 source "$(dirname "$(realpath "$0")")/../tests/e2e/lib.sh"
 enter_product_tree "$0" "$@"
@@ -25,6 +26,7 @@ trap 'stop_soak_service; stop_started' EXIT
 restarts=${RESTARTS:-100}
 flood=${FLOOD:-100000}
 service_slack_kib=${SERVICE_SLACK_KIB:-}
+restart_slack_kib=${RESTART_SLACK_KIB:-4096}
 # Built with a sanitizer: the resident sizes are reported, not compared.
 sanitized=$(grep -l -E '^ZOLM_(ASAN|TSAN):BOOL=ON' "$(dirname "$(dirname "$PROBE")")/CMakeCache.txt" 2>/dev/null || true)
 # PopupEventsModel::kMaxEntries.
@@ -50,6 +52,7 @@ stats() {
   echo "$rss $threads $fds"
 }
 
+declare -A program_rss
 report() {
   local when=$1 g s
   g=($(stats "$gui_pid"))
@@ -57,6 +60,7 @@ report() {
   printf '%-16s program: RSS %6d KiB, %3d threads, %3d descriptors; service: RSS %6d KiB, %3d threads, %3d descriptors\n' \
     "$when" "${g[0]}" "${g[1]}" "${g[2]}" "${s[0]}" "${s[1]}" "${s[2]}" | tee -a "$ARTIFACTS/figures.txt"
   eval "${when//[^a-z]/_}_service=(${s[*]})"
+  program_rss[$when]=${g[0]}
   # What each holds, for when a count moves.
   ls -l "/proc/$gui_pid/fd" >"$ARTIFACTS/descriptors-${when// /-}-program.txt" 2>&1 || true
   ls -l "/proc/$soak_service/fd" >"$ARTIFACTS/descriptors-${when// /-}-service.txt" 2>&1 || true
@@ -177,6 +181,11 @@ for ((i = 1; i <= restarts; i++)); do
   seconds=$(wait_for_page MainWindow 30 main-again) || fail "restart $i ($signal): the main page did not come back"
   reconnects+=("$(awk -v a="$started" -v b="$waited" -v s="$seconds" 'BEGIN { printf "%.2f\n", b - a + s }')")
   kill -0 "$gui_pid" 2>/dev/null || fail "restart $i: the program ended"
+  echo "$i $(awk '/^VmRSS:/ { print $2 }' "/proc/$gui_pid/status")" >>"$ARTIFACTS/program-rss-by-restart.txt"
+  if ((i == 10)); then
+    sleep 2
+    report "after 10 restarts"
+  fi
 done
 rm -f "$ARTIFACTS/main-again.png"
 sleep 2
@@ -185,6 +194,16 @@ sorted=($(printf '%s\n' "${reconnects[@]}" | sort -n))
 n=${#sorted[@]}
 echo "restarts survived: $n of $restarts; reconnect (service start to main page) median ${sorted[n / 2]} s, max ${sorted[n - 1]} s; page visits missed: $visit_failures" |
   tee -a "$ARTIFACTS/figures.txt"
+# The first visit of each page fills what the program keeps of it (its views compiled, the
+# script heap, glyphs, pictures): by the tenth restart every page has been seen. From there
+# each reconnect's objects go with it, and the memory stays where it is.
+if ((restarts >= 10)); then
+  grown=$((${program_rss[after restarts]} - ${program_rss[after 10 restarts]}))
+  echo "program memory from the 10th to the ${restarts}th restart: $grown KiB (at most $restart_slack_kib)" |
+    tee -a "$ARTIFACTS/figures.txt"
+  [ -n "$sanitized" ] || ((grown <= restart_slack_kib)) ||
+    fail "the program grew by $grown KiB from the 10th to the ${restarts}th restart"
+fi
 
 kill -USR2 "$soak_service"
 for i in $(seq 600); do

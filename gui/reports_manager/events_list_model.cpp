@@ -352,10 +352,9 @@ void EventsListModel::AcceptBatch(Batch& events)
     }
     const int first = rowCount();
     const int n = static_cast<int>(events.size());
-    beginInsertRows(QModelIndex(), first, first + n - 1);
     UVO_TRACE(Tracer(), uvo::trace_level::detail) << "Adding " << n << " events, " << "last eventID: " << m_lastEventId
                                                    << ", expecting more events: " << (more ? 1 : 0);
-    m_batches.PushBack(std::move(events));
+    m_batches.PushBack(std::move(events), [&] { beginInsertRows(QModelIndex(), first, first + n - 1); });
     endInsertRows();
 }
 
@@ -389,14 +388,13 @@ void EventsListModel::AppendFiltered(Batch& events)
     }
     const int first = rowCount();
     const int k = static_cast<int>(matched.size());
-    beginInsertRows(QModelIndex(), first, first + k - 1);
     UVO_TRACE(Tracer(), uvo::trace_level::detail)
         << "Adding " << k << "events, " << " filtered by search string '" << search << "', last eventID: " << m_lastEventId
         << ", expecting more events: " << (m_hasMoreEvents ? 1 : 0);
     // A pair the cache cannot keep is built again when its row is shown.
     for (auto& pair : texts)
         m_detailsCache.Put(pair.first.id, std::move(pair));
-    m_batches.PushBack(std::move(matched));
+    m_batches.PushBack(std::move(matched), [&] { beginInsertRows(QModelIndex(), first, first + k - 1); });
     endInsertRows();
 }
 
@@ -416,8 +414,8 @@ void EventsListModel::MergePendingEvents()
     }
     UVO_TRACE(Tracer(), uvo::trace_level::detail) << "Adding " << collected.size() << " pending events.";
     if (!collected.empty()) {
-        beginInsertRows(QModelIndex(), 0, static_cast<int>(collected.size()) - 1);
-        m_batches.PushFront(std::move(collected));
+        const int k = static_cast<int>(collected.size());
+        m_batches.PushFront(std::move(collected), [&] { beginInsertRows(QModelIndex(), 0, k - 1); });
         endInsertRows();
     }
     m_pendingEvents.clear();
@@ -487,20 +485,22 @@ void EventsListModel::processReceivedEvent(qmx::Event e)
     }
 }
 
+// Rows are announced once nothing can fail any more: a view told of a row finds it there,
+// and an event that cannot be stored is dropped unseen.
 void EventsListModel::InsertLive(const qmx::Event& e)
 {
-    beginInsertRows(QModelIndex(), 0, 0);
-    const auto endInsert = qScopeGuard([this] { endInsertRows(); });
+    const auto announce = [this] { beginInsertRows(QModelIndex(), 0, 0); };
     if (m_batches.BatchCount() == 0 || m_batches.Front().size() > kPageSize - 1) {
         UVO_TRACE(Tracer(), uvo::trace_level::detail) << "Adding new event list to the front";
         Batch batch;
         batch.reserve(kPageSize);
         batch.push_back(e);
-        m_batches.PushFront(std::move(batch));
+        m_batches.PushFront(std::move(batch), announce);
     } else {
         UVO_TRACE(Tracer(), uvo::trace_level::detail) << "Adding new event to existing event list";
-        m_batches.PrependToFront(e);
+        m_batches.PrependToFront(e, announce);
     }
+    endInsertRows();
 }
 
 bool EventsListModel::MatchCurrentFilters(const qmx::Event& e) const

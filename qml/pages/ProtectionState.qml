@@ -66,7 +66,7 @@ Page {
 
         section.property: "issueId"
         section.delegate: Rectangle {
-            width: issuesList.width
+            width: ListView.view.width
             height: 3
             Item {
                 anchors.fill: parent

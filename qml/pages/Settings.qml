@@ -80,7 +80,7 @@ Page {
         model: settingsModel
         section.property: "settingId"
         section.delegate: Item {
-            width: list.width
+            width: ListView.view.width
             height: 3
             ZQLineBreak {
                 x: 20

@@ -89,13 +89,14 @@ ApplicationWindow {
                                 qsTrId("wun-Decreased false positives rate")]
                         Row {
                             required property string modelData
+                            width: parent.width
                             spacing: 8
                             Image {
                                 source: "marker-for-wun"
                                 anchors.verticalCenter: parent.verticalCenter
                             }
                             Text {
-                                width: benefits.width - 24
+                                width: parent.width - 24
                                 wrapMode: Text.WordWrap
                                 textFormat: Text.PlainText
                                 color: CommonProperties.colorCommonBlack

@@ -1,12 +1,13 @@
 #include "qmx_common/tools/ini_change_list.h"
 
+#include "qmx_common/tools/settings_file.h"
+
 #include <uvo/rtl/objptr.h>
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <limits>
 #include <locale>
 #include <stdexcept>
+#include <utility>
 
 namespace qmx::tools {
 namespace {
@@ -44,6 +45,86 @@ void RemoveAll(std::string& text, char c)
 }
 
 bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+// The next line of `in` as std::getline gives it, trimmed as Trim trims it, into `line`;
+// false at the end of the text. White space at either end is counted but never kept, so
+// memory follows the length limit however long the line is: std::out_of_range as soon as
+// the trimmed line would pass kMaxSettingsLineLength.
+bool ReadTrimmedLine(std::istream& in, const std::ctype<char>& ctype, std::string& line)
+{
+    using traits = std::istream::traits_type;
+    line.clear();
+    const std::istream::sentry ready(in, true);
+    if (!ready)
+        return false;
+    std::streambuf& buffer = *in.rdbuf();
+    const traits::int_type separator = traits::to_int_type(in.widen('\n'));
+    bool extracted = false;
+    bool spacesDropped = false;   // white space after the kept text that did not fit
+    for (;;) {
+        const traits::int_type next = buffer.sbumpc();
+        if (traits::eq_int_type(next, traits::eof())) {
+            in.setstate(extracted ? std::ios::eofbit : std::ios::eofbit | std::ios::failbit);
+            break;
+        }
+        extracted = true;
+        if (traits::eq_int_type(next, separator))
+            break;
+        const char c = traits::to_char_type(next);
+        if (ctype.is(std::ctype_base::space, c)) {
+            if (line.empty())
+                continue;
+            if (line.size() < kMaxSettingsLineLength)
+                line.push_back(c);
+            else
+                spacesDropped = true;
+            continue;
+        }
+        if (spacesDropped || line.size() >= kMaxSettingsLineLength)
+            throw std::out_of_range("settings string is too long");
+        line.push_back(c);
+    }
+    std::size_t end = line.size();
+    while (end > 0 && ctype.is(std::ctype_base::space, line[end - 1]))
+        --end;
+    line.erase(end);
+    return extracted;
+}
+
+// ReadIniImpl, failing with SettingsFileTooLargeException on the change past `maxChanges`.
+void ReadIniLines(uvo::ITracer* tracer, std::istream& in, std::string section, qmx::settings::SettingsChangeList& list,
+                  std::size_t maxChanges)
+{
+    const uvo::objptr_t<uvo::ITracer> held(tracer);
+    UVO_TRACE(tracer, uvo::trace_level::detail) << kReadIniImplSignature;
+    const std::locale locale;
+    const auto& ctype = std::use_facet<std::ctype<char>>(locale);
+    std::size_t added = 0;
+    std::string line;
+    // The length is checked while the line is read, before it is masked and traced: both
+    // cost in proportion to the line.
+    while (ReadTrimmedLine(in, ctype, line)) {
+        UVO_TRACE(tracer, uvo::trace_level::detail) << MaskCredentials(line);
+        if (line.empty())
+            continue;
+        if (line.front() == '[') {
+            RemoveAll(line, '[');
+            RemoveAll(line, ']');
+            section = line;
+            continue;
+        }
+        std::string key;
+        std::string value;
+        SplitKeyValueOrThrow(line, key, value);
+        RemoveAll(value, '"');
+        if (added == maxChanges)
+            throw SettingsFileTooLargeException("the file holds more than 100000 settings");
+        const std::string name = section.empty() ? key : section + '.' + key;
+        list.AddChange(uvo::types::string8_t(name.data(), name.size()),
+                       uvo::types::string8_t(value.data(), value.size()));
+        ++added;
+    }
+}
 
 } // namespace
 
@@ -130,42 +211,17 @@ void SplitKeyValueOrThrow(const std::string& line, std::string& key, std::string
 
 void ReadIniImpl(uvo::ITracer* tracer, std::istream& in, std::string section, qmx::settings::SettingsChangeList& list)
 {
-    const uvo::objptr_t<uvo::ITracer> held(tracer);
-    UVO_TRACE(tracer, uvo::trace_level::detail) << kReadIniImplSignature;
-    std::string line;
-    while (std::getline(in, line)) {
-        Trim(line);
-        // Checked before the line is masked and traced: both cost in proportion to the line.
-        if (line.size() > kMaxSettingsLineLength)
-            throw std::out_of_range("settings string is too long");
-        UVO_TRACE(tracer, uvo::trace_level::detail) << MaskCredentials(line);
-        if (line.empty())
-            continue;
-        if (line.front() == '[') {
-            RemoveAll(line, '[');
-            RemoveAll(line, ']');
-            section = line;
-            continue;
-        }
-        std::string key;
-        std::string value;
-        SplitKeyValueOrThrow(line, key, value);
-        RemoveAll(value, '"');
-        const std::string name = section.empty() ? key : section + '.' + key;
-        list.AddChange(uvo::types::string8_t(name.data(), name.size()),
-                       uvo::types::string8_t(value.data(), value.size()));
-    }
+    ReadIniLines(tracer, in, std::move(section), list, std::numeric_limits<std::size_t>::max());
 }
 
 void ReadIni(uvo::ITracer* tracer, const qmx::NativePath& path, qmx::settings::SettingsChangeList& list)
 {
     UVO_TRACE(tracer, uvo::trace_level::detail) << kReadIniSignature;
-    std::ifstream in(path.c_str(), std::ios::in);
-    if (!in.is_open()) {
-        const int error = errno;
-        throw std::runtime_error(error ? std::strerror(error) : "cannot open the file");
-    }
-    ReadIniImpl(tracer, in, std::string(), list);
+    SettingsFile file(path);
+    if (!file.IsOpen())
+        throw std::runtime_error(file.Reason());
+    std::istream in(&file);
+    ReadIniLines(tracer, in, std::string(), list, kMaxSettingsFileChanges);
 }
 
 result_t LoadChangeList(uvo::IServiceLocator* locator, const qmx::NativePath& path,

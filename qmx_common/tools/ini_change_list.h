@@ -32,8 +32,9 @@ private:
 // when the file cannot be read or holds a bad line. Changes read before the failure stay.
 result_t LoadChangeList(uvo::IServiceLocator* locator, const qmx::NativePath& path,
                         qmx::settings::SettingsChangeList& list);
-// Throws what ReadIniImpl throws, and std::runtime_error with the system's reason when the
-// file cannot be opened.
+// Throws what ReadIniImpl throws; std::runtime_error with the system's reason when the file
+// cannot be opened or read, or with "not a regular file"; SettingsFileTooLargeException for
+// a file past the bounds of settings_file.h.
 void ReadIni(uvo::ITracer* tracer, const qmx::NativePath& path, qmx::settings::SettingsChangeList& list);
 // Throws InvalidKeyValueException for a line that is no section and no key=value, and
 // std::out_of_range "settings string is too long" for an over-long line. `tracer` may be null.

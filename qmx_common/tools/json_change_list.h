@@ -18,8 +18,8 @@
 namespace qmx::tools::json {
 
 // Appends the document's changes to `list` and sets its replaceAll; 0, or 0x8000004B
-// (traced) for a file that is no JSON or holds an empty container as a setting. Changes
-// read before the failure stay.
+// (traced) for a file that is no JSON, is no regular file, holds an empty container as a
+// setting, or passes the bounds of settings_file.h. Changes read before the failure stay.
 result_t LoadChangeListJson(uvo::IServiceLocator* locator, const qmx::NativePath& path,
                             qmx::settings::SettingsChangeList& list);
 

@@ -9,23 +9,31 @@ ZOLM_SERVICE=/opt/morvantis/zolm/libexec/zolm-product-service
 ZOLM_DEMO_SCENARIO=/opt/morvantis/zolm/share/product_service/demo.json
 
 # Called as `enter_product_tree "$0" "$@"` by a script run as SCRIPT BUILD_DIR ARTIFACTS_DIR.
-# Outside the namespace it installs the build into ARTIFACTS_DIR/stage, runs the script
-# again inside, and exits with its status: the screenshots stay as the test's artefacts,
-# the product tree does not. Inside it returns, with ARTIFACTS and PROBE set.
+# Outside the namespace it runs the script again inside, in the product tree that ZOLM_STAGE
+# names (staged once for the build's tests, shared read-only) or else in one it stages into
+# ARTIFACTS_DIR/stage, and exits with its status: the screenshots stay as the test's
+# artefacts, the product tree and its data do not. Inside it returns, with ARTIFACTS and
+# PROBE set.
 enter_product_tree() {
   local script=$1
   shift
   if [ "${1:-}" != "--inside" ]; then
-    local build artifacts stage status=0
+    local build artifacts scripts status=0
     build=$(realpath "$1")
     artifacts=$(realpath -m "$2")
+    scripts="$(dirname "$(realpath "${BASH_SOURCE[0]}")")/../../scripts"
     rm -rf "$artifacts"
     mkdir -p "$artifacts"
-    stage="$artifacts/stage"
-    DESTDIR="$stage" cmake --install "$build" >/dev/null
-    "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/../../scripts/run-in-product-tree.sh" \
-      "$stage" "$script" --inside "$build" "$artifacts" || status=$?
-    rm -rf "$stage"
+    if [ -n "${ZOLM_STAGE:-}" ]; then
+      [ -d "$ZOLM_STAGE/opt/morvantis" ] || fail "no staged product tree in $ZOLM_STAGE"
+      "$scripts/run-in-product-tree.sh" --data "$artifacts/data" "$ZOLM_STAGE" \
+        "$script" --inside "$build" "$artifacts" || status=$?
+      rm -rf "$artifacts/data"
+    else
+      "$scripts/stage-product-tree.sh" "$build" "$artifacts/stage"
+      "$scripts/run-in-product-tree.sh" "$artifacts/stage" "$script" --inside "$build" "$artifacts" || status=$?
+      rm -rf "$artifacts/stage"
+    fi
     exit "$status"
   fi
   export ARTIFACTS=$3

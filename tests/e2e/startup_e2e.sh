@@ -7,6 +7,7 @@
 # Needs root (unshare, mounts, setpriv); exits 77 (skipped) without it.
 
 set -u
+source "$(dirname "$(realpath "$0")")/../../scripts/sanitizer-files.sh"
 
 if [ "${1:-}" = "--inside" ]; then
     inside=1
@@ -23,9 +24,13 @@ if [ "$inside" = 0 ]; then
     fi
     stage=$(mktemp -d "$build/e2e-startup.XXXXXX")
     trap 'rm -rf "$stage"' EXIT
-    if ! DESTDIR="$stage/root" cmake --install "$build" >"$stage/install.log" 2>&1; then
-        cat "$stage/install.log"
-        exit 1
+    # The cases replace the program and move the loader away: a copy of its own of the
+    # build's staged tree (ZOLM_STAGE), or one staged here.
+    if [ -n "${ZOLM_STAGE:-}" ]; then
+        mkdir "$stage/root"
+        cp -a "$ZOLM_STAGE/." "$stage/root/" || exit 1
+    else
+        "$(dirname "$(realpath "$0")")/../../scripts/stage-product-tree.sh" "$build" "$stage/root" || exit 1
     fi
     mkdir -p "$stage/root/var/opt/morvantis/zolm/common" "$stage/root/var/log/morvantis"
     unshare --mount --propagation private "$0" --inside "$stage"
@@ -40,6 +45,8 @@ for parent in /opt /var/opt /var/log; do
     mount --bind "$root$parent/morvantis" "$parent/morvantis"
 done
 mount -t tmpfs -o mode=0755 tmpfs /run
+# The empty /tmp below hides a checkout under /tmp, and with it the suppression files.
+copy_sanitizer_files /run/.sanitizers || exit 1
 mount -t tmpfs -o mode=1777 tmpfs /tmp
 chmod 0755 /opt/morvantis /var/opt/morvantis /var/log/morvantis
 

@@ -16,6 +16,7 @@ printf '%s\n' \
   'qrc:/Storage.qml:120: TypeError: Cannot read property '"'"'width'"'"' of null' \
   'qrc:/ZQLabel.qml:14:5: QML ZQLabel: Binding loop detected for property "width"' \
   'QString::arg: Argument missing: Last scan: %1, 5' \
+  'QString::arg: 2 argument(s) missing in reports-day, from' \
   'qrc:/MainWindow.qml:40:9: QML Image: Cannot open: qrc:/icon-missing.svg' \
   'QML Image: Failed to get image from provider: image://icons/x' \
   'QSystemTrayIcon::setVisible: No Icon set' \

@@ -28,9 +28,7 @@ Item {
                 event: ({ dangerLevel: index % 7, date: "12/19/2026 02:17 AM", name: "Task status changed",
                           value: "Application", description: "/home/user/documents/file-" + index + ".txt",
                           details: "Trojan.Generic", searchString: "" })
-                headerViewItem: QtObject {
-                    function columnWidth(i) { return i === 0 ? 32 : 168 }
-                }
+                columnWidths: [32, 168, 168, 168, 168, 168]
             }
         }
     }

@@ -15,10 +15,11 @@ Item {
             x: 20
             y: 20
             text: "Start"
-            image: "start-normal"
-            imageHover: "start-hover"
-            imagePressed: "start-pressed"
-            imageDisabled: "start-disabled"
+            // The program's own pictures: a picture that does not load is a warning.
+            image: "icon-arrow-left-normal.svg"
+            imageHover: "icon-arrow-left-hover.svg"
+            imagePressed: "icon-arrow-left-pressed.svg"
+            imageDisabled: "icon-arrow-left-disabled.svg"
             onClicked: ++clicks
         }
     }
@@ -96,10 +97,12 @@ Item {
 
         function test_picturesPerState() {
             var button = createTemporaryObject(buttonComponent, top)
-            compare(pictureOf(button, "picture").source.toString().split("/").pop(), "start-normal")
-            compare(pictureOf(button, "pictureHover").source.toString().split("/").pop(), "start-hover")
-            compare(pictureOf(button, "picturePressed").source.toString().split("/").pop(), "start-pressed")
-            compare(pictureOf(button, "pictureDisabled").source.toString().split("/").pop(), "start-disabled")
+            compare(pictureOf(button, "picture").source.toString().split("/").pop(), "icon-arrow-left-normal.svg")
+            compare(pictureOf(button, "pictureHover").source.toString().split("/").pop(), "icon-arrow-left-hover.svg")
+            compare(pictureOf(button, "picturePressed").source.toString().split("/").pop(), "icon-arrow-left-pressed.svg")
+            compare(pictureOf(button, "pictureDisabled").source.toString().split("/").pop(), "icon-arrow-left-disabled.svg")
+            for (var name of ["picture", "pictureHover", "picturePressed", "pictureDisabled"])
+                tryCompare(pictureOf(button, name), "status", Image.Ready)
         }
 
         function test_clickEmitsWithTheButton() {

@@ -2,9 +2,9 @@ import QtQuick 2.8
 import QtTest 1.2
 import "../../qml"
 
-// A journal row and the period selector on their own: the icon of each danger level, event
-// texts as plain text, the cells as wide as the header says; the period entries, loose
-// value matching, and the arrows.
+// A journal row, a header cell and the period selector on their own: the icon of each
+// danger level, event texts as plain text, the cells as wide as the header says; the header
+// cell's width as it tells it; the period entries, loose value matching, and the arrows.
 Item {
     id: top
     width: 900
@@ -16,10 +16,13 @@ Item {
         id: rowComponent
         EventListDelegate {
             width: 900
-            headerViewItem: QtObject {
-                function columnWidth(index) { return 40 + 10 * index }
-            }
+            columnWidths: [40, 50, 60, 70, 80, 90]
         }
+    }
+
+    Component {
+        id: headerCellComponent
+        EventListHeaderCell {}
     }
 
     Component {
@@ -77,6 +80,22 @@ Item {
             compare(labels, ["01.06.2024 10:00:00", markup, "root", "/tmp/file", "Trojan"])
             compare(row.contentItem.children[0].width, 42)
             compare(row.height, 18)
+        }
+
+        // The cell tells its width when it is made and whenever the separator drags it.
+        function test_headerCellTellsItsWidth() {
+            var told = []
+            var cell = createTemporaryObject(headerCellComponent, top, { index: 2, display: "Type" })
+            compare(cell.width, 168)
+            cell.resized.connect(function (column, width) { told.push([column, width]) })
+            var separator = findChild(cell, "columnSeparator")
+            mousePress(separator, 3, 16)
+            mouseMove(separator, 43, 16)
+            mouseRelease(separator, 43, 16)
+            compare(cell.width, 208)
+            compare(told[told.length - 1], [2, 208])
+            var icon = createTemporaryObject(headerCellComponent, top, { index: 0, display: "" })
+            compare(icon.width, 32)
         }
 
         function test_periodEntriesAndLooseSelection() {

@@ -11,6 +11,11 @@ Item {
 
     ReportsListOfComponents { id: sources; anchors.fill: parent }
 
+    Component {
+        id: entryComponent
+        ReportSourceEntry { width: 200; text: "Update" }
+    }
+
     SignalSpy { id: statistics; target: sources; signalName: "statisticsSelected" }
     SignalSpy { id: components; target: sources; signalName: "componentSelected" }
 
@@ -49,6 +54,20 @@ Item {
             mouseClick(entry)
             compare(sources.currentActive, -1)
             compare(statistics.count, 1)
+        }
+
+        // An entry on its own: it shows what it is given and tells of a click, nothing more.
+        function test_anEntryTellsOfAClick() {
+            var entry = createTemporaryObject(entryComponent, top)
+            var clicks = 0
+            entry.selected.connect(function () { ++clicks })
+            compare(entry.height, 18)
+            mouseClick(entry)
+            compare(clicks, 1)
+            compare(entry.active, false)
+            entry.active = true
+            entry.extraHeight = 8
+            compare(entry.height, 26)
         }
 
         function test_textsByComponent() {

@@ -3,13 +3,22 @@
 
 #include <qmx_common/tools/ini_change_list.h>
 
+#include <case_name.h>
 #include <loader_objects.h>
 #include <recording_tracer.h>
 #include <temp_dir.h>
 
+#include <qmx_common/tools/settings_file.h>
+
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
+#include <streambuf>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -68,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         IniCase{"an empty value", "k=\nm =  ", {{"k", ""}, {"m", ""}}},
         IniCase{"later '=' stay in the value", "url=a=b=c", {{"url", "a=b=c"}}},
         IniCase{"no final line end", "k=v", {{"k", "v"}}},
-        IniCase{"passwords are kept in the change", "Proxy=user:secret@host:3128", {{"Proxy", "user:secret@host:3128"}}}));
+        IniCase{"passwords are kept in the change", "Proxy=user:secret@host:3128", {{"Proxy", "user:secret@host:3128"}}}),
+    [](const auto& info) { return zolm_test::CaseName(info.param.what); });
 
 struct BadLine {
     std::string text;
@@ -97,13 +107,120 @@ INSTANTIATE_TEST_SUITE_P(Cases, MalformedIni,
                                            BadLine{"=value", {}},
                                            BadLine{"; a comment", {}},
                                            BadLine{"# a comment", {}},
-                                           BadLine{"[S]\nk=v\n  = x", {{"S.k", "v"}}}));
+                                           BadLine{"[S]\nk=v\n  = x", {{"S.k", "v"}}}),
+                         [](const auto& info) { return zolm_test::SpelledName(info.param.text); });
 
 TEST(IniLineLength, CountsBytesAfterTrimming)
 {
     const std::string exact = "k=" + std::string(qmx::tools::kMaxSettingsLineLength - 2, 'v');
     EXPECT_EQ(ReadText("  \t" + exact + "   \r\n").size(), 1u);
     EXPECT_THROW(ReadText(exact + "v"), std::out_of_range);
+}
+
+// Lines at the limit, with white space inside that counts and around it that does not.
+struct LengthCase {
+    const char* what;
+    std::string text;
+    bool accepted;
+    Pairs changes;
+};
+
+void PrintTo(const LengthCase& c, std::ostream* out) { *out << c.what; }
+
+class IniLineLimit : public ::testing::TestWithParam<LengthCase> {};
+
+TEST_P(IniLineLimit, CountsOnlyTheTrimmedLine)
+{
+    if (GetParam().accepted) {
+        EXPECT_EQ(ReadText(GetParam().text), GetParam().changes);
+    } else {
+        EXPECT_THROW(ReadText(GetParam().text), std::out_of_range);
+    }
+}
+
+const std::string kVs = std::string(qmx::tools::kMaxSettingsLineLength - 4, 'v');   // "k=" kVs " x": 4096
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniLineLimit,
+    ::testing::Values(
+        LengthCase{"inner white space counts: 4096", "k=" + kVs + " x\n", true, {{"k", kVs + " x"}}},
+        LengthCase{"inner white space counts: 4097", "k=" + kVs + "v x\n", false, {}},
+        LengthCase{"a run of inner white space past the limit", "k=" + kVs + std::string(100, '\t') + "x", false, {}},
+        LengthCase{"white space after a full line", "k=" + kVs + "vv" + std::string(10000, ' ') + "\nn=1", true,
+                   {{"k", kVs + "vv"}, {"n", "1"}}},
+        LengthCase{"white space before a full line", std::string(10000, ' ') + "k=" + kVs + "vv\r\n", true,
+                   {{"k", kVs + "vv"}}},
+        LengthCase{"a long blank line", std::string(100000, ' ') + "\nk=v", true, {{"k", "v"}}},
+        LengthCase{"a short line with white space up to the limit and past it",
+                   "k=v" + std::string(2 * qmx::tools::kMaxSettingsLineLength, ' ') + "\n", true, {{"k", "v"}}}),
+    [](const auto& info) { return zolm_test::CaseName(info.param.what); });
+
+// A text made on demand and never held whole: a head, `count` copies of `fill`, a tail.
+class GeneratedText : public std::streambuf {
+public:
+    GeneratedText(std::string head, char fill, std::uint64_t count, std::string tail)
+        : m_head(std::move(head)), m_tail(std::move(tail)), m_fill(fill), m_count(count)
+    {
+    }
+    // What the reader took from the text.
+    std::uint64_t Taken() const { return m_made - static_cast<std::uint64_t>(egptr() - gptr()); }
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        m_chunk.clear();
+        if (!m_headDone) {
+            m_chunk = m_head;
+            m_headDone = true;
+        }
+        const std::uint64_t room = 65536 - m_chunk.size();
+        const std::uint64_t fills = std::min<std::uint64_t>(room, m_count);
+        m_chunk.append(static_cast<std::size_t>(fills), m_fill);
+        m_count -= fills;
+        if (m_count == 0 && !m_tailDone && m_chunk.size() + m_tail.size() <= 65536) {
+            m_chunk += m_tail;
+            m_tailDone = true;
+        }
+        if (m_chunk.empty())
+            return traits_type::eof();
+        m_made += m_chunk.size();
+        setg(&m_chunk[0], &m_chunk[0], &m_chunk[0] + m_chunk.size());
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::string m_head;
+    std::string m_tail;
+    char m_fill;
+    std::uint64_t m_count;
+    bool m_headDone = false;
+    bool m_tailDone = false;
+    std::uint64_t m_made = 0;
+    std::string m_chunk;
+};
+
+// Memory follows the length limit, not the line: a line of 64 MiB is refused after the
+// first byte past the limit, and one long only by its white space is read to its end.
+TEST(IniLineLength, AHugeLineIsNeverHeld)
+{
+    constexpr std::uint64_t kHuge = std::uint64_t{64} << 20;
+    {
+        GeneratedText text("k=", 'v', kHuge, "\n");
+        std::istream in(&text);
+        qmx::settings::SettingsChangeList list;
+        EXPECT_THROW(qmx::tools::ReadIniImpl(nullptr, in, std::string(), list), std::out_of_range);
+        EXPECT_EQ(text.Taken(), qmx::tools::kMaxSettingsLineLength + 1);
+    }
+    {
+        GeneratedText text("k=v", ' ', kHuge, "\nn=1\n");
+        std::istream in(&text);
+        qmx::settings::SettingsChangeList list;
+        qmx::tools::ReadIniImpl(nullptr, in, std::string(), list);
+        EXPECT_EQ(ChangesOf(list), (Pairs{{"k", "v"}, {"n", "1"}}));
+        EXPECT_TRUE(in.eof());
+    }
 }
 
 // A line far over the limit fails on its length before it is masked or traced; the masking
@@ -162,7 +279,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MaskCase{"a:b\nc@d\ne:9", "a:***@d\ne:9"},
                       MaskCase{"a:b@c@d:7", "a:***@c@d:7"},
                       MaskCase{"a:b:c@d:5", "a:***@d:5"},
-                      MaskCase{"", ""}));
+                      MaskCase{"", ""}),
+    [](const auto& info) { return zolm_test::SpelledName(info.param.text); });
 
 // Short texts over the characters that steer the expression, against std::regex.
 TEST(Masking, AgreesWithTheRegexOnRandomTexts)
@@ -251,6 +369,65 @@ TEST_F(IniFile, FailuresAreTracedAndKeepThePartRead)
 
     EXPECT_EQ(Load(Write("long.ini", std::string(5000, 'x') + "=1")), static_cast<result_t>(0x8000004Bu));
     EXPECT_TRUE(Traced("settings string is too long"));
+}
+
+// The file is opened once, as it is when read: a FIFO, a link or a folder put at the path
+// after the command's status check is refused, never waited on or followed.
+TEST_F(IniFile, WhatIsNoRegularFileCannotBeRead)
+{
+    const std::string real = Write("real.ini", "k=v\n");
+    const std::string link = dir.File("link.ini");
+    ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+    const std::string fifo = dir.File("fifo.ini");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = dir.File("folder");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    for (const auto& [path, reason] : {std::pair{link, "Too many levels of symbolic links"},
+                                       std::pair{fifo, "not a regular file"}, std::pair{folder, "not a regular file"},
+                                       std::pair{std::string("/dev/zero"), "not a regular file"}}) {
+        EXPECT_EQ(Load(path), static_cast<result_t>(0x8000004Bu)) << path;
+        EXPECT_TRUE(Traced("Cannot read settings from file " + path + ": " + reason)) << path;
+    }
+    EXPECT_TRUE(list.changes.empty());
+}
+
+TEST_F(IniFile, AFileOverTheSizeBoundIsRefusedUnread)
+{
+    const std::string path = Write("big.ini", "k=v\n");
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(qmx::tools::kMaxSettingsFileSize + 1)), 0);
+    EXPECT_EQ(Load(path), static_cast<result_t>(0x8000004Bu));
+    EXPECT_TRUE(Traced("Cannot read settings from file " + path + ": the file is larger than 32 MiB"));
+    EXPECT_TRUE(list.changes.empty());
+    EXPECT_TRUE(list.replaceAll);
+
+    // White space up to the bound costs nothing but the reading.
+    std::ofstream(path, std::ios::trunc) << "k=v\n" << std::string(qmx::tools::kMaxSettingsFileSize - 4, ' ');
+    EXPECT_EQ(Load(path), 0);
+    EXPECT_EQ(ChangesOf(list), (Pairs{{"k", "v"}}));
+}
+
+TEST_F(IniFile, AFileOverTheChangeBoundFailsAfterTheChangesItMayHold)
+{
+    zolm_test::Locator bare;   // a hundred thousand traced lines say nothing more
+    for (const std::size_t count : {qmx::tools::kMaxSettingsFileChanges, qmx::tools::kMaxSettingsFileChanges + 1}) {
+        std::string text = "[S]\n";
+        for (std::size_t i = 0; i < count; ++i)
+            text += "k" + std::to_string(i) + "=v\n";
+        qmx::settings::SettingsChangeList read;
+        read.AddChange("First", "0");
+        EXPECT_EQ(qmx::tools::LoadChangeList(&bare, qmx::NativePath(Write("many.ini", text).c_str()), read),
+                  count > qmx::tools::kMaxSettingsFileChanges ? static_cast<result_t>(0x8000004Bu) : 0)
+            << count;
+        EXPECT_EQ(read.changes.size(), qmx::tools::kMaxSettingsFileChanges + 1) << count;
+    }
+    // In-memory texts, such as the settings tools read back, have no such bound.
+    std::string text;
+    for (std::size_t i = 0; i <= qmx::tools::kMaxSettingsFileChanges; ++i)
+        text += "k=v\n";
+    EXPECT_EQ(ReadText(text).size(), qmx::tools::kMaxSettingsFileChanges + 1);
+
+    EXPECT_EQ(Load(Write("many.ini", text)), static_cast<result_t>(0x8000004Bu));
+    EXPECT_TRUE(Traced(": the file holds more than 100000 settings"));
 }
 
 TEST_F(IniFile, WorksWithoutATracer)

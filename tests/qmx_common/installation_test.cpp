@@ -1,5 +1,6 @@
 #include "qmx_common/tools/installation.h"
 
+#include <case_name.h>
 #include <temp_dir.h>
 
 #include <gtest/gtest.h>
@@ -76,7 +77,23 @@ INSTANTIATE_TEST_SUITE_P(
                     StateCase{true, false, false, true, false, "a", InstallationState::FailedOnly},
                     StateCase{true, true, false, true, false, "a", InstallationState::FailedUpgrade},
                     // The description is tested before every other link.
-                    StateCase{true, false, false, true, true, "a", InstallationState::UpgradeDescription}));
+                    StateCase{true, false, false, true, true, "a", InstallationState::UpgradeDescription}),
+    // By the links present; a previous link to another target than the current one's is
+    // "OtherPrevious".
+    [](const testing::TestParamInfo<StateCase>& info) {
+        const StateCase& c = info.param;
+        std::string name;
+        const auto add = [&name](bool present, const char* part) {
+            if (present)
+                name += (name.empty() ? "" : "_") + std::string(part);
+        };
+        add(c.current, "Current");
+        add(c.upgrade, "Upgrade");
+        add(c.previous, std::strcmp(c.previousTarget, "a") == 0 ? "Previous" : "OtherPrevious");
+        add(c.failed, "Failed");
+        add(c.description, "Description");
+        return name.empty() ? std::string("NoLinks") : name;
+    });
 
 TEST_F(InstallationTest, DirectoryInsteadOfLinkIsAbsent)
 {

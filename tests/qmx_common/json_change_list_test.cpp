@@ -2,11 +2,17 @@
 
 #include <qmx_common/tools/json_change_list.h>
 
+#include <case_name.h>
 #include <loader_objects.h>
 #include <recording_tracer.h>
 #include <temp_dir.h>
 
+#include <qmx_common/tools/settings_file.h>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -99,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
         JsonCase{"an empty name gives an empty part", R"({"": {"b": 1}})", {{".b", "1"}}},
         JsonCase{"an empty hidden container is skipped", R"({"nodisplay_e": [], "k": 1})", {{"k", "1"}}},
         JsonCase{"each branch sees only its own ancestors", R"({"a": {"x": {"y": 1}, "z": 2}, "b": 3})",
-                 {{"a.x.y", "1"}, {"a.z", "2"}, {"b", "3"}}}));
+                 {{"a.x.y", "1"}, {"a.z", "2"}, {"b", "3"}}}),
+    [](const auto& info) { return zolm_test::CaseName(info.param.what); });
 
 TEST_F(JsonFile, AppendsAfterWhatTheListHeld)
 {
@@ -143,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadJson{"an empty object as a setting", R"({"a": {}})", "Type is not convertible to string", {}},
         BadJson{"an all-digit name beyond int", R"({"99999999999": 1})", "stoi", {}},
         BadJson{"nesting beyond the reader's depth", std::string(5000, '[') + std::string(5000, ']'),
-                "Exceeded stackLimit in readValue().", {}}));
+                "Exceeded stackLimit in readValue().", {}}),
+    [](const auto& info) { return zolm_test::CaseName(info.param.what); });
 
 TEST_F(JsonFile, AMissingFileIsNoJson)
 {
@@ -151,5 +159,91 @@ TEST_F(JsonFile, AMissingFileIsNoJson)
     EXPECT_EQ(LoadPath(missing), static_cast<result_t>(0x8000004Bu));
     EXPECT_TRUE(Traced("Invalid json file " + missing));
 }
+
+// The file is opened once, as it is when read: a FIFO, a link or a folder put at the path
+// after the command's status check is refused, never waited on or followed.
+TEST_F(JsonFile, WhatIsNoRegularFileIsNoJson)
+{
+    const std::string real = dir.File("real.json");
+    std::ofstream(real) << R"({"k": 1})";
+    const std::string link = dir.File("link.json");
+    ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+    const std::string fifo = dir.File("fifo.json");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = dir.File("folder");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    for (const std::string& path : {link, fifo, folder, std::string("/dev/zero")}) {
+        EXPECT_EQ(LoadPath(path), static_cast<result_t>(0x8000004Bu)) << path;
+        EXPECT_TRUE(Traced("Invalid json file " + path)) << path;
+    }
+    EXPECT_TRUE(list.changes.empty());
+}
+
+TEST_F(JsonFile, AFileOverTheSizeBoundIsRefusedUnread)
+{
+    const std::string path = dir.File("settings.json");
+    std::ofstream(path) << R"({"k": 1})";
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(qmx::tools::kMaxSettingsFileSize + 1)), 0);
+    EXPECT_EQ(LoadPath(path), static_cast<result_t>(0x8000004Bu));
+    EXPECT_TRUE(Traced("Cannot read settings from file " + path + ": the file is larger than 32 MiB"));
+    EXPECT_TRUE(list.changes.empty());
+    EXPECT_TRUE(list.replaceAll);
+}
+
+// The bounds are counted on the text, before the tree is built: changes up to 100,000, and
+// as many again of what gives none (containers, nulls, hidden leaves). What only looks like
+// a value (in a string, a name or a comment) does not count.
+struct CountCase {
+    const char* what;
+    std::size_t changes;   // "c<i>": 1 members
+    std::size_t nulls;     // "n<i>": null members
+    std::size_t hidden;    // "nodisplay_<i>": 1 members
+    bool inArrays;         // each change in an array of its own instead
+    std::string refusal;   // after "Cannot read settings from file <path>: "; empty: loads
+};
+
+void PrintTo(const CountCase& c, std::ostream* out) { *out << c.what; }
+
+class JsonBounds : public JsonFile, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(JsonBounds, AreCountedBeforeTheTreeIsBuilt)
+{
+    const CountCase& c = GetParam();
+    std::string text = "// {\"a\": [1, 2, 3], \"b\": null}\n{";
+    const auto member = [&text](const std::string& name, const std::string& value) {
+        text += (text.back() == '{' ? "\"" : ",\"") + name + "\": " + value;
+    };
+    for (std::size_t i = 0; i < c.changes; ++i)
+        member("c" + std::to_string(i), c.inArrays ? "[\"[1, {2}], \\\" :\"]" : "/* [1, 2] */ 1");
+    for (std::size_t i = 0; i < c.nulls; ++i)
+        member("n" + std::to_string(i), "null");
+    for (std::size_t i = 0; i < c.hidden; ++i)
+        member("nodisplay_" + std::to_string(i), "1");
+    text += "}";
+    const result_t result = Load(text);
+    if (c.refusal.empty()) {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(list.changes.size(), c.changes);
+    } else {
+        EXPECT_EQ(result, static_cast<result_t>(0x8000004Bu));
+        EXPECT_TRUE(Traced("Cannot read settings from file " + dir.File("settings.json") + ": " + c.refusal));
+        EXPECT_TRUE(list.changes.empty());
+    }
+}
+
+constexpr std::size_t kMax = qmx::tools::kMaxSettingsFileChanges;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JsonBounds,
+    ::testing::Values(
+        CountCase{"the most changes", kMax, 0, 0, false, ""},
+        CountCase{"one change too many", kMax + 1, 0, 0, false, "the file holds more than 100000 settings"},
+        CountCase{"the most changes, each in an array", kMax, 0, 0, true, ""},
+        CountCase{"and a null more", kMax, 1, 0, true, "the file holds more than 200000 values"},
+        CountCase{"hidden leaves are no changes", kMax, 0, kMax, false, ""},
+        CountCase{"nulls are values", kMax, kMax, 0, false, ""},
+        CountCase{"one null too many", kMax, kMax + 1, 0, false, "the file holds more than 200000 values"},
+        CountCase{"nulls alone", 0, 2 * kMax + 1, 0, false, "the file holds more than 200000 values"}),
+    [](const auto& info) { return zolm_test::CaseName(info.param.what); });
 
 } // namespace

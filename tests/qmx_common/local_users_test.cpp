@@ -1,5 +1,6 @@
 #include "qmx_common/tools/local_users.h"
 
+#include <case_name.h>
 #include <temp_dir.h>
 
 #include <gtest/gtest.h>
@@ -42,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
                     UidMinCase{"UID_MIN 500x\n", 1000}, UidMinCase{"UID_MIN 500x\nUID_MIN 600\n", 600},
                     UidMinCase{"#UID_MIN 500\n", 1000}, UidMinCase{"UID_MIN\n", 1000}, UidMinCase{"", 1000},
                     UidMinCase{"UID_MAX 60000\nUID_MIN 2000\nUID_MIN 3000\n", 2000},
-                    UidMinCase{"\n\nuid_min 500\n", 1000}, UidMinCase{" UID_MIN 700\n", 700}));
+                    UidMinCase{"\n\nuid_min 500\n", 1000}, UidMinCase{" UID_MIN 700\n", 700}),
+    [](const auto& info) { return zolm_test::SpelledName(info.param.text); });
 
 TEST(UidMin, MissingFileGivesTheDefault)
 {
@@ -72,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(Groups, UserRoleTable,
                          testing::Values(RoleCase{"denadm", 1000, 0}, RoleCase{"den", 0, 0},
                                          RoleCase{"admaud", 1000, 5}, RoleCase{"admusr", 1000, 3},
                                          RoleCase{"adm", 1000, 1}, RoleCase{"usr", 1000, 2}, RoleCase{"aud", 1000, 4},
-                                         RoleCase{"root", 0, 1}, RoleCase{"nobody", 1000, 2}));
+                                         RoleCase{"root", 0, 1}, RoleCase{"nobody", 1000, 2}),
+                         [](const auto& info) { return std::string(info.param.name) + "_uid" + std::to_string(info.param.uid); });
 
 TEST(UserRole, UnreadableDenyGroupDeniesEveryone)
 {

@@ -1,5 +1,7 @@
 #include "qmx_common/tools/wildcard.h"
 
+#include <case_name.h>
+
 #include <gtest/gtest.h>
 
 #include <fnmatch.h>
@@ -58,7 +60,18 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"a*b*c", "aXbYbZc", 0, 0}, MatchCase{"a*b*c", "aXbYbZ", 0, 1}, MatchCase{"*.log", "/var/x.log", 0, 0},
         MatchCase{"*.log", "x.log.1", 0, 1}, MatchCase{"a*", "", 0, 1}, MatchCase{"?", "", 0, 1},
         // Bytes compare exactly.
-        MatchCase{"A", "a", 0, 1}, MatchCase{"\xc3\xa9", "\xc3\xa9", 0, 0}));
+        MatchCase{"A", "a", 0, 1}, MatchCase{"\xc3\xa9", "\xc3\xa9", 0, 0}),
+    [](const testing::TestParamInfo<MatchCase>& info) {
+        const MatchCase& c = info.param;
+        std::string name = zolm_test::SpelledName(c.pattern) + "_on_" + zolm_test::SpelledName(c.text);
+        if (c.flags & wf::PathName)
+            name += "_PathName";
+        if (c.flags & wf::Period)
+            name += "_Period";
+        if (c.flags & wf::NoEscape)
+            name += "_NoEscape";
+        return name + (c.expected == 0 ? "_Matches" : "_NoMatch");
+    });
 
 TEST(WildcardMasks, ResultCodes)
 {

@@ -8,6 +8,7 @@
 #include <types/localized_messages.h>
 #include <types/services/app_settings_handler.h>
 
+#include <case_name.h>
 #include <counting_allocator.h>
 #include <loader_objects.h>
 #include <recording_tracer.h>
@@ -18,11 +19,17 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <map>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -208,7 +215,8 @@ INSTANTIATE_TEST_SUITE_P(Codes, ServiceCodes,
                                            CodeCase{0x2D280003u, CodeCase::Invalid},
                                            CodeCase{0xAD280003u, CodeCase::Blocked},
                                            CodeCase{0x80000045u, CodeCase::Denied},
-                                           CodeCase{0xAD280009u, CodeCase::NotAccepted}));
+                                           CodeCase{0xAD280009u, CodeCase::NotAccepted}),
+                         [](const auto& info) { return "Code" + zolm_test::HexName(info.param.code); });
 
 TEST_F(SetAppSettingsTest, WithoutASettingsHandlerTheCheckFails)
 {
@@ -293,6 +301,69 @@ TEST_F(SetAppSettingsTest, AFileThatDoesNotLoadNamesItsPath)
     EXPECT_EQ(ThrownBy<InvalidSettingsException>([&] { Run({}, badJson, true); }),
               qmx::detail::TrWithArgument(qmx::Msg(94), 0, badJson));
     EXPECT_EQ(handler.calls, 0);
+}
+
+// The loaders' bounds end the command as any other failed load does, before the service.
+TEST_F(SetAppSettingsTest, AFileOverTheLoadersBoundsIsNotSent)
+{
+    for (const bool json : {false, true}) {
+        const std::string big = Write(json ? "big.json" : "big.ini", json ? R"({"k": 1})" : "k=1\n");
+        ASSERT_EQ(::truncate(big.c_str(), off_t{33} << 20), 0);
+        EXPECT_EQ(ThrownBy<InvalidSettingsException>([&] { Run({}, big, json); }),
+                  qmx::detail::TrWithArgument(qmx::Msg(94), 0, big));
+    }
+    std::string many;
+    for (int i = 0; i <= 100000; ++i)
+        many += "k=v\n";
+    const std::string manyPath = Write("many.ini", many);
+    tracer.SetThreshold(300);   // a hundred thousand traced lines say nothing more
+    EXPECT_EQ(ThrownBy<InvalidSettingsException>([&] { Run({}, manyPath); }),
+              qmx::detail::TrWithArgument(qmx::Msg(94), 0, manyPath));
+    EXPECT_EQ(handler.calls, 0);
+}
+
+// The path is swapped between a settings file and a FIFO while the command runs, so that
+// the status check may see the file and the loader the FIFO: every run ends, sending the
+// file's change or refusing with message 367 or 94, and none waits for a writer.
+TEST_F(SetAppSettingsTest, APathSwappedForAFifoNeverBlocks)
+{
+    const std::string path = Write("s.ini", "k=v\n");
+    const std::string other = dir.File("fifo.ini");
+    ASSERT_EQ(::mkfifo(other.c_str(), 0600), 0);
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        while (!stop)
+            ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
+    });
+    tracer.SetThreshold(300);
+    auto runs = std::async(std::launch::async, [&] {
+        std::map<std::string, int> outcomes;
+        for (int run = 0; run < 1000; ++run) {
+            try {
+                Run({}, path);
+                ++outcomes["sent"];
+            } catch (const InvalidSettingsException& e) {
+                ++outcomes[e.what() == Message(367) ? "367" : "94"];
+            }
+        }
+        return outcomes;
+    });
+    const bool ended = runs.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    stop = true;
+    swapper.join();
+    if (!ended) {
+        // A writer on each name lets a blocked open go on, so that the test ends.
+        for (const std::string& name : {path, other})
+            ::close(::open(name.c_str(), O_WRONLY | O_NONBLOCK));
+        ADD_FAILURE() << "a run blocked on the FIFO";
+    }
+    const auto outcomes = runs.get();
+    int total = 0;
+    for (const auto& [outcome, count] : outcomes)
+        total += count;
+    EXPECT_EQ(total, 1000);
+    EXPECT_EQ(handler.calls, outcomes.count("sent") ? outcomes.at("sent") : 0);
+    EXPECT_TRUE(handler.sent.empty() || handler.sent == (Pairs{{"k", "v"}}));
 }
 
 // A settings file deeper than one system call's path reach is found by the directory walk.

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -58,60 +59,24 @@ public:
         return uvo::sOk;
     }
 
+    // A tracer answers a code, never an exception: a test that makes allocations fail
+    // reaches these two as well.
     result_t PrepareMsg(std::uint32_t level, char** buffer, std::uint64_t size) override
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!buffer)
-            return uvo::errors::eInvalidArgument;
-        m_calls.push_back({level, size, *buffer != nullptr});
-        if (*buffer == nullptr) {
-            if (level > m_threshold)
-                return uvo::errors::eTraceLevelProhibited;
-            if (m_openResult != 0)
-                return m_openResult;
-            if (m_openWithoutBuffer)
-                return uvo::sOk;
-            char* block = static_cast<char*>(std::malloc(size ? size : 1));
-            if (!block)
-                return uvo::errors::eOutOfMemory;
-            std::memset(block, '#', size);
-            *buffer = block;
-            m_open[block] = level;
-            return uvo::sOk;
-        }
-        auto it = m_open.find(*buffer);
-        if (it == m_open.end())
-            return uvo::errors::eInvalidArgument;
-        if (m_enlarge == Enlarge::RefuseKeepBuffer)
-            return uvo::errors::eOutOfMemory;
-        if (m_enlarge == Enlarge::RefuseDropBuffer) {
-            std::free(it->first);
-            m_open.erase(it);
-            *buffer = nullptr;
+        try {
+            return Prepare(level, buffer, size);
+        } catch (const std::bad_alloc&) {
             return uvo::errors::eOutOfMemory;
         }
-        const std::uint32_t opened = it->second;
-        char* block = static_cast<char*>(std::realloc(*buffer, size ? size : 1));
-        if (!block)
-            return uvo::errors::eOutOfMemory;
-        m_open.erase(it);
-        m_open[block] = opened;
-        *buffer = block;
-        return uvo::sOk;
     }
 
     result_t TraceMsg(char* buffer, std::uint64_t length) override
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = m_open.find(buffer);
-        if (it == m_open.end()) {
-            ++m_foreign;
-            return uvo::errors::eInvalidArgument;
+        try {
+            return Trace(buffer, length);
+        } catch (const std::bad_alloc&) {
+            return uvo::errors::eOutOfMemory;
         }
-        m_messages.push_back({it->second, std::string(buffer, length)});
-        std::free(buffer);
-        m_open.erase(it);
-        return uvo::sOk;
     }
 
     // --- configuration ---------------------------------------------------------------
@@ -183,6 +148,68 @@ public:
     }
 
 private:
+    result_t Prepare(std::uint32_t level, char** buffer, std::uint64_t size)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!buffer)
+            return uvo::errors::eInvalidArgument;
+        m_calls.push_back({level, size, *buffer != nullptr});
+        if (*buffer == nullptr) {
+            if (level > m_threshold)
+                return uvo::errors::eTraceLevelProhibited;
+            if (m_openResult != 0)
+                return m_openResult;
+            if (m_openWithoutBuffer)
+                return uvo::sOk;
+            char* block = static_cast<char*>(std::malloc(size ? size : 1));
+            if (!block)
+                return uvo::errors::eOutOfMemory;
+            std::memset(block, '#', size);
+            try {
+                m_open[block] = level;
+            } catch (...) {
+                std::free(block);
+                throw;
+            }
+            *buffer = block;
+            return uvo::sOk;
+        }
+        auto it = m_open.find(*buffer);
+        if (it == m_open.end())
+            return uvo::errors::eInvalidArgument;
+        if (m_enlarge == Enlarge::RefuseKeepBuffer)
+            return uvo::errors::eOutOfMemory;
+        if (m_enlarge == Enlarge::RefuseDropBuffer) {
+            std::free(it->first);
+            m_open.erase(it);
+            *buffer = nullptr;
+            return uvo::errors::eOutOfMemory;
+        }
+        char* block = static_cast<char*>(std::realloc(*buffer, size ? size : 1));
+        if (!block)
+            return uvo::errors::eOutOfMemory;
+        // The node is reused, so that the enlarged block is kept whatever happens.
+        auto node = m_open.extract(it);
+        node.key() = block;
+        m_open.insert(std::move(node));
+        *buffer = block;
+        return uvo::sOk;
+    }
+
+    result_t Trace(char* buffer, std::uint64_t length)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_open.find(buffer);
+        if (it == m_open.end()) {
+            ++m_foreign;
+            return uvo::errors::eInvalidArgument;
+        }
+        m_messages.push_back({it->second, std::string(buffer, length)});
+        std::free(buffer);
+        m_open.erase(it);
+        return uvo::sOk;
+    }
+
     mutable std::mutex m_mutex;
     std::atomic<std::uint32_t> m_refs{0};
     std::uint32_t m_threshold;

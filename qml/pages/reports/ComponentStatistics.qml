@@ -39,7 +39,7 @@ Item {
             required property string statName
             required property var statValue
 
-            width: list.width
+            width: ListView.view.width
 
             ZQLabel {
                 Layout.alignment: Qt.AlignLeft

@@ -276,56 +276,8 @@ Item {
                     widths = copy
                 }
 
-                // The width of the header cell of column `index`, 0 without one.
-                function columnWidth(index) {
-                    var width = widths[index]
-                    return width === undefined ? 0 : width
-                }
-
-                delegate: Item {
-                    id: headerCell
-                    required property int index
-                    required property string display
-
-                    width: display === "" ? 32 : 168
-                    height: 32
-                    onWidthChanged: headerList.setColumnWidth(index, width)
-                    Component.onCompleted: headerList.setColumnWidth(index, width)
-
-                    ZQLabel {
-                        anchors.fill: parent
-                        anchors.leftMargin: 8
-                        anchors.rightMargin: 8
-                        text: display
-                        textFormat: Text.PlainText
-                        elide: Text.ElideMiddle
-                        font.pixelSize: CommonProperties.pixelSizeSmall
-                    }
-                    Rectangle {
-                        anchors.right: parent.right
-                        width: 1
-                        height: parent.height
-                        color: CommonProperties.colorReportHeaderBorder
-                    }
-                    MouseArea {
-                        objectName: "columnSeparator"
-                        anchors.right: parent.right
-                        anchors.rightMargin: -3
-                        width: 7
-                        height: parent.height
-                        cursorShape: Qt.SplitHCursor
-                        preventStealing: true
-                        property real startX: 0
-                        property real startWidth: 0
-                        onPressed: {
-                            startX = mapToItem(null, mouse.x, 0).x
-                            startWidth = headerCell.width
-                        }
-                        onPositionChanged: {
-                            if (pressed)
-                                headerCell.width = Math.max(16, startWidth + mapToItem(null, mouse.x, 0).x - startX)
-                        }
-                    }
+                delegate: EventListHeaderCell {
+                    onResized: headerList.setColumnWidth(column, cellWidth)
                 }
             }
 
@@ -371,7 +323,7 @@ Item {
 
                 delegate: EventListDelegate {
                     width: rowsList.width
-                    headerViewItem: headerList
+                    columnWidths: headerList.widths
                     highlighted: ListView.isCurrentItem
                     onClicked: rowsList.currentIndex = index
                 }
@@ -457,7 +409,7 @@ Item {
                 required property string field
                 required property string description
 
-                width: detailsList.width
+                width: ListView.view.width
                 height: Math.max(fieldLabel.height, valueArea.height)
 
                 ZQLabel {

@@ -14,15 +14,21 @@ ItemDelegate {
     // The row's texts; empty while they are not made yet.
     required property var event
 
-    property var headerViewItem: QtObject {
-        function columnWidth(index) { return 100 }
-    }
+    // The header cells' widths by column; without them every column is 100 px wide.
+    property var columnWidths: null
     readonly property var eventData: event ? event : placeholder
     readonly property var placeholder: ({ dangerLevel: "0", date: "", name: "", value: "", description: "",
                                            details: "", searchString: "" })
 
     readonly property var levelIcons: ["icon-reports-critical", "icon-reports-high", "icon-reports-medium",
                                        "icon-reports-low", "icon-reports-info", "icon-reports-error"]
+
+    function columnWidth(column) {
+        if (!columnWidths)
+            return 100
+        var width = columnWidths[column]
+        return width === undefined ? 0 : width
+    }
 
     function iconOf(level) {
         var value = Number(level)
@@ -40,7 +46,7 @@ ItemDelegate {
 
     contentItem: Row {
         Item {
-            width: root.headerViewItem.columnWidth(0) + 2
+            width: root.columnWidth(0) + 2
             height: root.height
             Image {
                 objectName: "levelIcon"
@@ -53,10 +59,10 @@ ItemDelegate {
                 visible: source != ""
             }
         }
-        EventListCell { cellWidth: root.headerViewItem.columnWidth(1); cellText: root.eventData.date }
-        EventListCell { cellWidth: root.headerViewItem.columnWidth(2); cellText: root.eventData.name }
-        EventListCell { cellWidth: root.headerViewItem.columnWidth(3); cellText: root.eventData.value }
-        EventListCell { cellWidth: root.headerViewItem.columnWidth(4); cellText: root.eventData.description }
-        EventListCell { cellWidth: root.headerViewItem.columnWidth(5); cellText: root.eventData.details }
+        EventListCell { cellWidth: root.columnWidth(1); cellText: root.eventData.date }
+        EventListCell { cellWidth: root.columnWidth(2); cellText: root.eventData.name }
+        EventListCell { cellWidth: root.columnWidth(3); cellText: root.eventData.value }
+        EventListCell { cellWidth: root.columnWidth(4); cellText: root.eventData.description }
+        EventListCell { cellWidth: root.columnWidth(5); cellText: root.eventData.details }
     }
 }

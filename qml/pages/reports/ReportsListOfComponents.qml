@@ -36,6 +36,16 @@ Item {
         }
     }
 
+    function selectStatistics() {
+        currentActive = -1
+        statisticsSelected()
+    }
+
+    function selectComponent(row, componentId) {
+        currentActive = row
+        componentSelected(componentId)
+    }
+
     ComponentsInfoModel { id: componentsModel }
 
     ListView {
@@ -47,44 +57,22 @@ Item {
         spacing: 8
         model: componentsModel
 
-        header: Item {
-            width: list.width
-            height: statisticText.lineCount * root.lineHeight + 8
-
-            Rectangle {
-                visible: root.currentActive === -1
-                color: root.highlightColor
-                width: parent.width
-                height: statisticText.height + 10
-                anchors.verticalCenter: statisticText.verticalCenter
-            }
-            Text {
-                id: statisticText
-                objectName: "statisticsEntry"
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.leftMargin: 20
-                anchors.rightMargin: 8
-                anchors.verticalCenter: parent.verticalCenter
-                text: qsTrId("statistic-Statistic")
-                textFormat: Text.PlainText
-                wrapMode: Text.WordWrap
-                color: root.currentActive === -1 ? "#ffffff" : "#000000"
-                font.family: RobotoFonts.robotoRegular.fontName
-                font.pixelSize: CommonProperties.pixelSizeSmall
-            }
-            MouseArea {
-                anchors.fill: parent
-                onClicked: {
-                    root.currentActive = -1
-                    root.statisticsSelected()
-                }
-            }
+        header: ReportSourceEntry {
+            objectName: "statisticsEntry"
+            width: ListView.view.width
+            text: qsTrId("statistic-Statistic")
+            active: root.currentActive === -1
+            lineHeight: root.lineHeight
+            extraHeight: 8
+            highlightColor: root.highlightColor
+            onSelected: root.selectStatistics()
         }
 
         section.property: "groupId"
         section.delegate: Item {
-            width: list.width
+            required property string section
+
+            width: ListView.view.width
             // The ungrouped first row has no header.
             height: section === "" || Number(section) === ComponentsInfoModel.None ? 0 : sectionColumn.height
             visible: height > 0
@@ -113,45 +101,17 @@ Item {
             }
         }
 
-        delegate: Item {
-            id: row
+        delegate: ReportSourceEntry {
             required property int index
             required property var componentId
 
             objectName: "reportSource" + componentId
-            width: list.width
-            height: rowText.lineCount * root.lineHeight
-
-            readonly property bool active: root.currentActive === index
-
-            Rectangle {
-                visible: row.active
-                color: root.highlightColor
-                width: parent.width
-                height: rowText.height + 10
-                anchors.verticalCenter: rowText.verticalCenter
-            }
-            Text {
-                id: rowText
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.leftMargin: 20
-                anchors.rightMargin: 8
-                anchors.verticalCenter: parent.verticalCenter
-                text: root.componentText(componentId)
-                textFormat: Text.PlainText
-                wrapMode: Text.WordWrap
-                color: row.active ? "#ffffff" : "#000000"
-                font.family: RobotoFonts.robotoRegular.fontName
-                font.pixelSize: CommonProperties.pixelSizeSmall
-            }
-            MouseArea {
-                anchors.fill: parent
-                onClicked: {
-                    root.currentActive = index
-                    root.componentSelected(componentId)
-                }
-            }
+            width: ListView.view.width
+            text: root.componentText(componentId)
+            active: root.currentActive === index
+            lineHeight: root.lineHeight
+            highlightColor: root.highlightColor
+            onSelected: root.selectComponent(index, componentId)
         }
     }
 }

@@ -53,7 +53,7 @@ Page {
         }
         section.property: "taskId"
         section.delegate: Rectangle {
-            width: listView.width
+            width: ListView.view.width
             height: 3
             color: "white"
             ZQLineBreak {

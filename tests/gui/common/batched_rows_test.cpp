@@ -113,21 +113,25 @@ TYPED_TEST(BatchedRowsTest, ClearLeavesNeitherRowsNorBatches)
 }
 
 // Each change, with every one of its allocations failing in turn: the rows stay as they
-// were until the change goes through whole.
+// were, and nothing is announced, until the change goes through whole; then it is announced
+// once, while the rows are still the old ones.
 TYPED_TEST(BatchedRowsTest, FailedAllocationLeavesEveryRowWhereItWas)
 {
     using Batch = typename TestFixture::Batch;
+    using Announce = std::function<void()>;
     struct Change {
         const char* what;
-        std::function<void(BatchedRows<Batch>&)> apply;
+        std::function<void(BatchedRows<Batch>&, const Announce&)> apply;
         int top;
         std::size_t rows;
     };
     const Change changes[] = {
-        {"a batch at the back", [](BatchedRows<Batch>& r) { r.PushBack(TestFixture::Numbered(40, 5)); }, 50, 15},
-        {"a batch at the front", [](BatchedRows<Batch>& r) { r.PushFront(TestFixture::Numbered(55, 5)); }, 55, 15},
-        {"an element before the first", [](BatchedRows<Batch>& r) { r.PrependToFront(MakeElement<TypeParam>(51)); },
-         51, 11},
+        {"a batch at the back",
+         [](BatchedRows<Batch>& r, const Announce& a) { r.PushBack(TestFixture::Numbered(40, 5), a); }, 50, 15},
+        {"a batch at the front",
+         [](BatchedRows<Batch>& r, const Announce& a) { r.PushFront(TestFixture::Numbered(55, 5), a); }, 55, 15},
+        {"an element before the first",
+         [](BatchedRows<Batch>& r, const Announce& a) { r.PrependToFront(MakeElement<TypeParam>(51), a); }, 51, 11},
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
@@ -135,12 +139,22 @@ TYPED_TEST(BatchedRowsTest, FailedAllocationLeavesEveryRowWhereItWas)
         for (int i = 0; i < 5; ++i)
             rows.PushBack(this->Numbered(50 - 2 * i, 2));
         const std::vector<TypeParam> before = this->AllRows(rows);
-        const long failures = zolm_test::FailEachAllocationOf([&] { change.apply(rows); },
+        // Allocates nothing itself, so that only the change's own allocations fail.
+        int announced = 0;
+        std::size_t rowsWhenAnnounced = 0;
+        const Announce announce = [&] {
+            ++announced;
+            rowsWhenAnnounced = rows.size();
+        };
+        const long failures = zolm_test::FailEachAllocationOf([&] { change.apply(rows, announce); },
                                                               [&] {
                                                                   EXPECT_EQ(this->AllRows(rows), before);
                                                                   EXPECT_EQ(rows.BatchCount(), 5u);
+                                                                  EXPECT_EQ(announced, 0);
                                                               });
         EXPECT_GT(failures, 0) << "the change allocates";
+        EXPECT_EQ(announced, 1);
+        EXPECT_EQ(rowsWhenAnnounced, before.size()) << "announced before the rows come";
         this->ExpectRowsFrom(rows, change.top, change.rows);
     }
 }
@@ -168,8 +182,10 @@ TEST(BatchedRowsOfThrowingCopies, FailedCopyLeavesEveryRowWhereItWas)
     rows.PushBack({CopyThrows(6), CopyThrows(5)});
 
     CopyThrows::FailCopiesAfter(0);
-    EXPECT_THROW(rows.PrependToFront(CopyThrows(10)), std::runtime_error);
+    bool announced = false;
+    EXPECT_THROW(rows.PrependToFront(CopyThrows(10), [&] { announced = true; }), std::runtime_error);
     CopyThrows::AllowCopies();
+    EXPECT_FALSE(announced);
     ASSERT_EQ(rows.size(), 5u);
     for (std::size_t row = 0; row < 5; ++row)
         EXPECT_EQ(rows[row].value(), 9 - static_cast<int>(row));

@@ -8,6 +8,7 @@
 #include <types/services/event_storer.h>
 
 #include <app_session.h>
+#include <failing_new.h>
 #include <make_event.h>
 #include <qt_test_app.h>
 #include <stand_in_service.h>
@@ -544,6 +545,67 @@ TEST_F(EventsListModelTest, LiveEventsFillTheFrontBatchToAHundred)
         for (std::size_t row = 0; row < ids.size(); ++row)
             ASSERT_EQ(ids[row], 102u - row) << row;
     });
+}
+
+// Rows that cannot be stored for lack of memory are never announced: with each allocation
+// of an insertion failing in turn, the views are told of exactly the rows there are.
+TEST_F(EventsListModelTest, RowsThatCannotBeStoredAreNeverAnnounced)
+{
+    SetJournal(AuditJournal(100));   // a full first page: a live event starts a front batch
+    struct Case {
+        const char* what;
+        QString search;
+        std::function<void(EventsListModel&, std::uint64_t id)> insert;
+    };
+    const auto page = [](EventsListModel& model, std::uint64_t id) {
+        auto batch = QSharedPointer<uvo::types::vector_t<qmx::Event>>::create();
+        for (int i = 0; i < 7; ++i)
+            batch->push_back(Stored(id - i, kApplicationStarted));
+        model.batchLoaded(QVariant::fromValue(QEventList{batch, model.RequestId()}));
+    };
+    const Case cases[] = {
+        {"a live event before a full page",
+         {},
+         [](EventsListModel& model, std::uint64_t id) { model.processReceivedEvent(Stored(id, kSettingsChanged)); }},
+        {"a page at the bottom", {}, page},
+        {"a page that a search filtered", "application", page},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Allocations on the failing thread inside the tester's slots would fail in Qt's own
+        // code: the tester looks at the model once the failures are over.
+        WithModel(
+            [&](EventsListModel& model) {
+                model.setEventSource(0);
+                model.setSearchString(c.search);
+                ASSERT_TRUE(Settled(model));
+                ASSERT_EQ(model.rowCount(), 100);
+                int announced = 0;
+                int insertions = 0;
+                int inserted = 0;
+                QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeInserted, [&] { ++announced; });
+                QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                                 [&](const QModelIndex&, int first, int last) {
+                                     ++insertions;
+                                     inserted += last - first + 1;
+                                 });
+                std::uint64_t id = 5000;
+                // An event whose texts could not be made is left out of a search, the others
+                // still come: what matters is that each announcement has its rows.
+                const long failures = FailEachAllocationOf([&] { c.insert(model, id); },
+                                                           [&] {
+                                                               EXPECT_EQ(announced, insertions);
+                                                               EXPECT_EQ(model.rowCount(), 100 + inserted);
+                                                               id -= 10;
+                                                           });
+                EXPECT_GT(failures, 0) << "the insertion allocates";
+                EXPECT_EQ(announced, insertions);
+                EXPECT_GT(inserted, 0);
+                EXPECT_EQ(model.rowCount(), 100 + inserted);
+                QAbstractItemModelTester check(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+            },
+            false);
+    }
 }
 
 TEST_F(EventsListModelTest, BatchesOfAnySizeMapToRows)

@@ -7,6 +7,7 @@
 #include <types/value_text.h>
 
 #include <app_session.h>
+#include <case_name.h>
 #include <qt_test_app.h>
 #include <stand_in_service.h>
 
@@ -136,6 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // The command's exceptions become 1.
                       TraceLevelCase{qmx::types::TraceLevel::NotDetailed, "NotDetailed", 0x2D280003u, 1},
                       TraceLevelCase{qmx::types::TraceLevel::NotDetailed, "NotDetailed", 0xAD280003u, 1},
-                      TraceLevelCase{qmx::types::TraceLevel::NotDetailed, "NotDetailed", 0x80000045u, 1}));
+                      TraceLevelCase{qmx::types::TraceLevel::NotDetailed, "NotDetailed", 0x80000045u, 1}),
+    [](const auto& info) {
+        return std::string(info.param.sent) + (info.param.answer ? "_Answer" + zolm_test::HexName(info.param.answer)
+                                                                 : std::string("_Applied"));
+    });
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <gui/vrek_gui.h>
 
 #include <app_session.h>
+#include <case_name.h>
 #include <qt_test_app.h>
 #include <stand_in_service.h>
 #include <status_fixtures.h>
@@ -140,7 +141,12 @@ INSTANTIATE_TEST_SUITE_P(
                       StateCase{2, true, false, Model::ComponentStateStopping, false},
                       StateCase{5, false, true, Model::ComponentStateStopping, true},
                       StateCase{3, true, false, Model::ComponentStateDisabled, false},
-                      StateCase{6, false, true, Model::ComponentStateDisabled, true}));
+                      StateCase{6, false, true, Model::ComponentStateDisabled, true}),
+    [](const auto& info) {
+        const StateCase& c = info.param;
+        return "TaskState" + std::to_string(c.taskState) +
+               (c.canStart && c.canStop ? "_StartAndStop" : c.canStart ? "_StartOnly" : c.canStop ? "_StopOnly" : "_Neither");
+    });
 
 struct AvailabilityCase {
     std::uint32_t value;
@@ -164,7 +170,8 @@ TEST_P(Availabilities, OtherThanAvailableLockTheComponent)
 INSTANTIATE_TEST_SUITE_P(Cases, Availabilities,
                          ::testing::Values(AvailabilityCase{10, Model::NotCertified}, AvailabilityCase{0, Model::UnknownIssue},
                                            AvailabilityCase{4, Model::BasesNotLoaded},
-                                           AvailabilityCase{8, Model::NetworkInterceptorError}));
+                                           AvailabilityCase{8, Model::NetworkInterceptorError}),
+                         [](const auto& info) { return "Availability" + std::to_string(info.param.value); });
 
 TEST_F(SettingsModelTest, TaskEventsUpdateTheirRowOnTheModelsThread)
 {

@@ -6,6 +6,7 @@
 #include <gui/vrek_gui.h>
 
 #include <app_session.h>
+#include <case_name.h>
 #include <qt_test_app.h>
 #include <stand_in_service.h>
 #include <wait.h>
@@ -155,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
         Transition{"off: a refused switch-on stays off", 0, Transition::Toggle, {}, 0x2D280003u, {"NotDetailed"},
                    false, Model::TraceLevelNotDetailed},
         Transition{"on: a positive service code is a normal result", 1, Transition::Pick, Model::TraceLevelDetailed,
-                   0x2D280004u, {"Detailed"}, true, Model::TraceLevelDetailed}));
+                   0x2D280004u, {"Detailed"}, true, Model::TraceLevelDetailed}),
+    [](const auto& info) { return zolm_test::CaseName(info.param.what); });
 
 TEST_F(SupportInfoModelTest, ServiceChangesArriveOnTheModelsThread)
 {

@@ -1,5 +1,6 @@
 // Task records to rows: names, buttons, report components, summaries, results and the
-// scan counters, against the stand-in service for the statistics and the databases state.
+// scan counters, against the stand-in service for the statistics and the databases state,
+// in English, so that a name made of a text and a path reads as the user sees it.
 
 #include <gui/qml_helpers/text_tools.h>
 #include <gui/task_manager/tasklist_model.h>
@@ -10,7 +11,7 @@
 
 #include <app_session.h>
 #include <stand_in_service.h>
-#include <test_translator.h>
+#include <status_fixtures.h>
 
 #include <uvo/system/datetime/posix/datetime.h>
 
@@ -82,7 +83,7 @@ protected:
     // The body runs in the event loop with a model in `scanMode`.
     void WithModel(bool scanMode, const std::function<void(TaskListModel&)>& body)
     {
-        m_app.InEventLoop([&] {
+        InEnglish(m_app, [&] {
             TaskListModel model;
             model.setScanTasksMode(scanMode);
             body(model);
@@ -121,7 +122,7 @@ const NamingCase kNamingCases[] = {
          r.groupTaskName = string16_t(u"Group");
          return r;
      },
-     [] { return Tr("reports-Scan my computer"); }, true},
+     [] { return QString("Scan my computer"); }, true},
     {"GroupNameWithoutPredefinedName",
      [] {
          auto r = Record(30, u"Weekly", u"ODS");
@@ -131,10 +132,10 @@ const NamingCase kNamingCases[] = {
      [] { return QString("Weekly documents"); }, true},
     {"TaskNameOtherwise", [] { return Record(30, u"Weekly", u"ODS"); }, [] { return QString("Weekly"); }, true},
     {"CustomScanOfOnePath", [] { return CustomScan({kLongPath}, true); },
-     [] { return Tr("taskName-Custom scan of one").arg(ShortPath()); }, false},
+     [] { return "Custom scan of " + ShortPath(); }, false},
     {"CustomScanOfManyPathsNamesTheFirst", [] { return CustomScan({kLongPath, "/tmp", "/srv"}, true); },
-     [] { return Tr("taskName-Custom scan of many").arg(ShortPath()); }, false},
-    {"CustomScanWithoutScope", [] { return CustomScan({}, true); }, [] { return Tr("taskName-Custom scan"); }, false},
+     [] { return "Custom scan of " + ShortPath() + " and other objects"; }, false},
+    {"CustomScanWithoutScope", [] { return CustomScan({}, true); }, [] { return QString("Custom scan"); }, false},
     {"CustomScanNotNamedByScopeKeepsItsName", [] { return CustomScan({kLongPath}, false); },
      [] { return QString("ODS_Custom_120"); }, false},
     {"CustomScanWithoutSettings",
@@ -143,7 +144,7 @@ const NamingCase kNamingCases[] = {
          r.isTemporary = true;
          return r;
      },
-     [] { return Tr("taskName-Custom scan"); }, false},
+     [] { return QString("Custom scan"); }, false},
     {"TemporaryTaskOfAnotherTypeIsNoCustomScan",
      [] {
          auto r = Record(121, u"Memory_Once", u"MemoryScan");
@@ -159,10 +160,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, TaskNames, ::testing::ValuesIn(kNamingCases),
 // A path with a zero inside names the custom scan whole, not cut at the zero.
 TEST_F(TaskRowsTest, ACustomScanOfAPathWithAZeroIsNamedWhole)
 {
-    TestTranslator translator{{"taskName-Custom scan of one", "Scan of %1"}};
     WithModel(true, [&](TaskListModel& model) {
         const Row row = model.ToOneTaskInfo(CustomScan({std::string("/srv/a\0b", 8)}, true));
-        EXPECT_EQ(row.taskName, QString::fromUtf8("Scan of /srv/a\0b", 16));
+        EXPECT_EQ(row.taskName, QString::fromUtf8("Custom scan of /srv/a\0b", 23));
     });
 }
 

@@ -2,6 +2,7 @@
 // publish, custom scans, statistics and injected failures.
 
 #include <stand_in_service.h>
+#include <status_fixtures.h>
 #include <wait.h>
 
 #include "codec/task_codec.h"
@@ -29,11 +30,7 @@ using zolm_test::StandInTransport;
 product_service::StandInTask Task(qmx::core::TaskId id, const char16_t* name, const char16_t* type,
                                   bool visible = true)
 {
-    product_service::StandInTask task;
-    task.info.taskId = id;
-    task.info.taskName = string16_t(name);
-    task.info.taskType = string16_t(type);
-    task.info.state = 6;
+    product_service::StandInTask task = zolm_test::MakeTask(id, name, type);
     task.visible = visible;
     return task;
 }
