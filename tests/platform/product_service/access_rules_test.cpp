@@ -3,6 +3,7 @@
 // (a success, such as the policy query's 1 for "not under a policy").
 
 #include <stand_in_service.h>
+#include <status_fixtures.h>
 
 #include <types/app_info.h>
 #include <types/app_settings.h>
@@ -32,43 +33,29 @@ using zolm_test::StandInService;
 using zolm_test::StandInTransport;
 namespace role = qmx::role_bits;
 
-constexpr std::uint32_t kStarted = 1;
+using zolm_test::kTaskStarted;
+using zolm_test::kTaskStopped;
 constexpr std::uint32_t kSuspended = 3;
-constexpr std::uint32_t kStopped = 6;
 constexpr std::uint32_t kAnotherUser = 4242;
 
-product_service::StandInTask Task(qmx::core::TaskId id, const char16_t* name, const char16_t* type,
-                                  std::uint32_t state)
-{
-    product_service::StandInTask task;
-    task.info.taskId = id;
-    task.info.taskName = string16_t(name);
-    task.info.taskType = string16_t(type);
-    task.info.state = state;
-    return task;
-}
+using zolm_test::MakeTask;
 
 product_service::StandInTask CustomScan(qmx::core::TaskId id, const char16_t* name, std::uint32_t starter)
 {
-    auto task = Task(id, name, u"ODS", kStarted);
-    task.info.isTemporary = true;
-    qmx::core::TaskStarter who;
-    who.userId = starter;
-    task.info.starter = who;
-    return task;
+    return zolm_test::Temporary(MakeTask(id, name, u"ODS", kTaskStarted), starter);
 }
 
 product_service::ServiceState Seed()
 {
     product_service::ServiceState state;
     state.tasks.tasks = {
-        Task(2, u"Scan_My_Computer", u"ODS", kStopped),
-        Task(4, u"Memory_Scan", u"MemoryScan", kStarted),
-        Task(5, u"Container_Scan", u"ContainerScan", kSuspended),
-        Task(6, u"Update", u"Update", kStopped),
-        Task(7, u"Rollback", u"Rollback", kStopped),
-        Task(1, u"File_Threat_Protection", u"OAS", kStarted),
-        Task(12, u"Firewall_Management", u"Firewall", kStopped),
+        MakeTask(2, u"Scan_My_Computer", u"ODS", kTaskStopped),
+        MakeTask(4, u"Memory_Scan", u"MemoryScan", kTaskStarted),
+        MakeTask(5, u"Container_Scan", u"ContainerScan", kSuspended),
+        MakeTask(6, u"Update", u"Update", kTaskStopped),
+        MakeTask(7, u"Rollback", u"Rollback", kTaskStopped),
+        MakeTask(1, u"File_Threat_Protection", u"OAS", kTaskStarted),
+        MakeTask(12, u"Firewall_Management", u"Firewall", kTaskStopped),
         CustomScan(100, u"ODS_Custom_100", kAnotherUser),
         CustomScan(101, u"ODS_Custom_101", static_cast<std::uint32_t>(::getuid())),
     };
@@ -307,7 +294,7 @@ TEST_P(StandInAccessRules, ARefusedCommandLeavesTheStateAlone)
 
     qmx::core::TaskInfo task;
     ASSERT_TRUE(service.Core().tasks().Describe(string16_t(u"4"), task));
-    EXPECT_EQ(task.state, kStarted);
+    EXPECT_EQ(task.state, kTaskStarted);
     EXPECT_EQ(service.Core().backup().Ids(), (std::vector<std::uint64_t>{1, 2}));
     EXPECT_EQ(service.Core().appSettings().Settings().TraceLevel, 0u);
     EXPECT_TRUE(text.empty());
