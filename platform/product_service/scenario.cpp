@@ -1,9 +1,8 @@
 #include "scenario.h"
 
-#include "codec/event_codec.h"
 #include "codec/json_io.h"
+#include "scenario/seeds.h"
 
-#include <ctime>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -17,29 +16,16 @@ namespace {
 
 constexpr std::size_t kMaxScenarioSize = 16u * 1024u * 1024u;
 
-// A list of events in the wire form, with the id and date left to the service when absent.
-void ReadEvents(const Json::Value& list, const char* what, std::vector<qmx::Event>& events)
-{
-    for (const Json::Value& event : codec::RequireArray(list, what)) {
-        Json::Value completed = codec::RequireObject(event, "event");
-        if (!completed.isMember("id"))
-            completed["id"] = 0;
-        if (!completed.isMember("date"))
-            completed["date"] = Json::Int64(std::time(nullptr));
-        events.push_back(codec::DecodeEvent(completed));
-    }
-}
-
 // The events pushed once the service is up, and the batches pushed when asked.
 void SeedInitialEvents(const Json::Value& root, std::vector<qmx::Event>& events,
                        std::vector<std::vector<qmx::Event>>& cued)
 {
     if (const Json::Value* list = codec::OptionalMember(root, "events"))
-        ReadEvents(*list, "events", events);
+        ReadScenarioEvents(*list, "events", events);
     if (const Json::Value* batches = codec::OptionalMember(root, "cuedEvents")) {
         for (const Json::Value& batch : codec::RequireArray(*batches, "cuedEvents")) {
             cued.emplace_back();
-            ReadEvents(batch, "cued batch", cued.back());
+            ReadScenarioEvents(batch, "cued batch", cued.back());
         }
     }
 }

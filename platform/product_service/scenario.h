@@ -8,8 +8,8 @@
 //     "taskManagementRights": {"local": true, "group": true},
 //     "taskRights": {"Scan_My_Computer": {"start": true, "stop": true}},
 //     "appInfo": { ... },                 the application information, as on the wire
-//     "backup": { ... },                  the backup storage (stores/backup_store.h)
-//     "journal": { ... },                 the stored events (stores/journal_store.h)
+//     "backup": { ... },                  the backup storage (scenario/seeds.h)
+//     "journal": { ... },                 the stored events (scenario/seeds.h)
 //     "events": [ { ... }, ... ],         pushed once the service is up, as on the wire
 //     "cuedEvents": [[ { ... }, ... ], ...] batches recorded one at a time when asked
 //                                         (SIGUSR1 to the daemon), dated then

@@ -2,6 +2,8 @@
 
 #include "service_session.h"
 
+#include <types/product_names.h>
+
 #include <uvo/posix/result.h>
 
 #include <algorithm>
@@ -45,20 +47,24 @@ ServiceCore::ServiceCore(ServiceState state)
     // Runs end before the core does (Stop), so the raw pointer stays valid for them; their
     // events go to the journal as the product's own do.
     m_tasks.Connect([this](qmx::Event event) { RecordEvent(std::move(event)); },
-                    [this](const qmx::core::TaskInfo& task) { OnTaskRunFinished(task); });
+                    [this](const qmx::core::TaskInfo& task, bool completed) { OnTaskRunFinished(task, completed); });
 }
 
-void ServiceCore::OnTaskRunFinished(const qmx::core::TaskInfo& task)
+void ServiceCore::OnTaskRunFinished(const qmx::core::TaskInfo& task, bool completed)
 {
-    const uvo::types::string16_t type = task.taskType;
-    if (type == uvo::types::string16_t(u"Update")) {
+    namespace names = qmx::types::task_names;
+    if (task.taskType == qmx::types::task_types::kUpdate) {
         m_appInfo.Update([](qmx::AppInfo& info) {
             info.lastUpdateTime = static_cast<std::uint64_t>(TicksSince1601(std::time(nullptr)));
             info.basesInfo.state = qmx::bases_state::kUpToDate;
             info.rollbackAvailable = true;
         });
-    } else if (task.taskName == uvo::types::string16_t(u"Rollback")) {
+    } else if (task.taskName == names::kRollback) {
         m_appInfo.Update([](qmx::AppInfo& info) { info.rollbackAvailable = false; });
+    } else if (task.taskName == names::kScanMyComputer && completed) {
+        // Its unit is seconds since 1970, unlike the update time's ticks.
+        m_appInfo.Update(
+            [](qmx::AppInfo& info) { info.lastMyCompScanTime = static_cast<std::uint64_t>(std::time(nullptr)); });
     }
 }
 

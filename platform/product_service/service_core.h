@@ -135,7 +135,7 @@ private:
     explicit ServiceCore(ServiceState state);
     void PublisherLoop() noexcept;
     // On the task store's runner thread.
-    void OnTaskRunFinished(const qmx::core::TaskInfo& task);
+    void OnTaskRunFinished(const qmx::core::TaskInfo& task, bool completed);
 
     AppInfoStore m_appInfo;
     AppSettingsStore m_appSettings;

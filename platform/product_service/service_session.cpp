@@ -88,6 +88,11 @@ void ServiceSession::Close()
         m_core->Unsubscribe(receiver);
 }
 
+std::uint32_t ServiceSession::Role() const
+{
+    return m_core->roles().RoleOf(m_client.uid);
+}
+
 result_t ServiceSession::EnterCall(uvo::iid_t iid, const char* operation)
 {
     {

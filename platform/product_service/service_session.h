@@ -26,6 +26,8 @@ public:
     // For the interface objects.
     ServiceCore& core() const noexcept { return *m_core; }
     const ClientIdentity& client() const noexcept { return m_client; }
+    // The client's role now (it may change while the session lasts).
+    std::uint32_t Role() const;
     result_t EnterCall(uvo::iid_t iid, const char* operation);
     result_t Subscribe(qmx::IRemoteEventsReceiver* receiver, const qmx::EventFilter& filter);
     result_t Unsubscribe(qmx::IRemoteEventsReceiver* receiver);

@@ -8,6 +8,8 @@
 // come in any order. Subscribing is a call of IEventSubscriber whose arguments carry the
 // subscription number that later events name.
 
+#include <service_contract/operations.h>
+
 namespace uvo {
 namespace remoting {
 namespace protocol {
@@ -29,8 +31,8 @@ constexpr char kEventBody[] = "e";
 constexpr char kMessage[] = "m";
 
 // The subscription calls, which the channel makes itself, and their arguments.
-constexpr char kSubscribe[] = "Subscribe";
-constexpr char kUnsubscribe[] = "Unsubscribe";
+constexpr const char* kSubscribe = service_contract::EventSubscriberOperations::kSubscribe;
+constexpr const char* kUnsubscribe = service_contract::EventSubscriberOperations::kUnsubscribe;
 constexpr char kReceiverName[] = "name";
 constexpr char kFilter[] = "filter";
 constexpr char kDetails[] = "details";

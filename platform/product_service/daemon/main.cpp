@@ -26,6 +26,7 @@
 #include <iostream>
 #include <string>
 
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -120,6 +121,12 @@ int main(int argc, char** argv)
             return Usage();
         }
     }
+
+    // Blocks of a megabyte and more (a large message's room, a large reply) are mapped one
+    // by one and go back to the system when freed. By default the allocator moves that
+    // bound up past the first such block freed, and then keeps them in its per-thread
+    // arenas: a few users' large messages would leave their room behind for good.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
 
     // Every thread inherits the mask, so the signals wait for the main thread's sigwait.
     sigset_t stopSignals;

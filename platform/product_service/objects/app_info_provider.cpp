@@ -1,12 +1,13 @@
 #include "objects/service_object.h"
 
-#include "bindings/app_info_provider.h"
+#include <types/app_info.h>
 
 namespace product_service {
 
 namespace {
 
-class AppInfoProvider final : public ServiceObject<uvo::remoting::bindings::AppInfoProviderBinding> {
+class AppInfoProvider final
+    : public ServiceObject<qmx::IAppInfoProvider, service_contract::AppInfoProviderOperations> {
 public:
     using ServiceObject::ServiceObject;
 

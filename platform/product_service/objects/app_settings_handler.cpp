@@ -1,6 +1,6 @@
 #include "objects/service_object.h"
 
-#include "bindings/app_settings_handler.h"
+#include <types/services/app_settings_handler.h>
 
 #include <types/event.h>
 
@@ -10,7 +10,8 @@ namespace {
 
 constexpr std::uint32_t kApplicationSettingsChanged = 23;
 
-class AppSettingsHandler final : public ServiceObject<uvo::remoting::bindings::AppSettingsHandlerBinding> {
+class AppSettingsHandler final
+    : public ServiceObject<qmx::IAppSettingsHandler, service_contract::AppSettingsHandlerOperations> {
 public:
     using ServiceObject::ServiceObject;
 
@@ -18,7 +19,7 @@ public:
     {
         return Serve(op::kGetAppSettings, [&] {
             qmx::settings::AppSettings current;
-            const result_t result = core().appSettings().ReadFor(core().roles().RoleOf(session().client().uid), current);
+            const result_t result = core().appSettings().ReadFor(session().Role(), current);
             if (result == uvo::sOk)
                 qmx::settings::CopyToDescribed(current, settings);
             return result;
@@ -29,6 +30,11 @@ public:
                             const qmx::AppSettingsChangeOptions& options) override
     {
         return Serve(op::kSetAppSettings, [&] {
+            const std::uint32_t role = session().Role();
+            const result_t allowed =
+                access::CheckSettingsChange(role, core().appSettings().ReadRefusedFor(role), changes);
+            if (UVO_FAILED(allowed))
+                return allowed;
             const result_t result = core().appSettings().Change(changes, options, messages);
             if (result == uvo::sOk) {
                 qmx::Event changed;

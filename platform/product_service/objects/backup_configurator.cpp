@@ -1,12 +1,13 @@
 #include "objects/service_object.h"
 
-#include "bindings/backup_manager.h"
+#include <types/services/backup_manager.h>
 
 namespace product_service {
 
 namespace {
 
-class BackupConfigurator final : public ServiceObject<uvo::remoting::bindings::BackupConfiguratorBinding> {
+class BackupConfigurator final
+    : public ServiceObject<qmx::IQmxBackupConfigurator, service_contract::BackupConfiguratorOperations> {
 public:
     using ServiceObject::ServiceObject;
 

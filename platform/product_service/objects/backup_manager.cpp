@@ -1,6 +1,6 @@
 #include "objects/service_object.h"
 
-#include "bindings/backup_manager.h"
+#include <types/services/backup_manager.h>
 
 #include <types/enum_names.h>
 
@@ -15,7 +15,7 @@ void Announce(ServiceCore& core, qmx::types::EventName::Type type, const std::ve
         core.PushEvent(BackupEvent(type, id));
 }
 
-class BackupManager final : public ServiceObject<uvo::remoting::bindings::BackupManagerBinding> {
+class BackupManager final : public ServiceObject<qmx::IQmxBackupManager, service_contract::BackupManagerOperations> {
 public:
     using ServiceObject::ServiceObject;
 
@@ -27,6 +27,9 @@ public:
     result_t Remove(const qmx::QueryFilter& filter) override
     {
         return Serve(op::kRemoveByFilter, [&] {
+            const result_t allowed = access::CheckBackupChange(session().Role());
+            if (UVO_FAILED(allowed))
+                return allowed;
             std::vector<std::uint64_t> removed;
             const result_t result = core().backup().RemoveMatching(filter, removed);
             Announce(core(), qmx::types::EventName::ObjectRemovedFromBackup, removed);
@@ -37,6 +40,9 @@ public:
     result_t Remove(const uvo::types::vector_t<std::uint64_t>& ids) override
     {
         return Serve(op::kRemoveByIds, [&] {
+            const result_t allowed = access::CheckBackupChange(session().Role());
+            if (UVO_FAILED(allowed))
+                return allowed;
             Announce(core(), qmx::types::EventName::ObjectRemovedFromBackup, core().backup().RemoveIds(ids));
             return uvo::sOk;
         });
@@ -45,6 +51,9 @@ public:
     result_t Restore(qmx::BackupId id, uvo::types::string16_t& text) override
     {
         return Serve(op::kRestore, [&] {
+            const result_t allowed = access::CheckBackupChange(session().Role());
+            if (UVO_FAILED(allowed))
+                return allowed;
             const result_t result = core().backup().Restore(id);
             if (UVO_SUCCEEDED(result)) {
                 text = u"restored";

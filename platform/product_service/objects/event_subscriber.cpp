@@ -1,12 +1,13 @@
 #include "objects/service_object.h"
 
-#include "bindings/event_subscriber.h"
+#include <types/services/event_subscriber.h>
 
 namespace product_service {
 
 namespace {
 
-class EventSubscriber final : public ServiceObject<uvo::remoting::bindings::EventSubscriberBinding> {
+class EventSubscriber final
+    : public ServiceObject<qmx::IEventSubscriber, service_contract::EventSubscriberOperations> {
 public:
     using ServiceObject::ServiceObject;
 

@@ -1,12 +1,12 @@
 #include "objects/service_object.h"
 
-#include "bindings/policy_manager.h"
+#include <types/services/policy_provider.h>
 
 namespace product_service {
 
 namespace {
 
-class PolicyManager final : public ServiceObject<uvo::remoting::bindings::PolicyManagerBinding> {
+class PolicyManager final : public ServiceObject<qmx::IPolicyManager, service_contract::PolicyManagerOperations> {
 public:
     using ServiceObject::ServiceObject;
 

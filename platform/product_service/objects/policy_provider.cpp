@@ -1,12 +1,12 @@
 #include "objects/service_object.h"
 
-#include "bindings/policy_provider.h"
+#include <types/services/policy_provider.h>
 
 namespace product_service {
 
 namespace {
 
-class PolicyProvider final : public ServiceObject<uvo::remoting::bindings::PolicyProviderBinding> {
+class PolicyProvider final : public ServiceObject<qmx::IPolicyProvider, service_contract::PolicyProviderOperations> {
 public:
     using ServiceObject::ServiceObject;
 

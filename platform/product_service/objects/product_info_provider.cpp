@@ -1,18 +1,19 @@
 #include "objects/service_object.h"
 
-#include "bindings/product_info_provider.h"
+#include <types/services/product_info_provider.h>
 
 namespace product_service {
 
 namespace {
 
-class ProductInfoProvider final : public ServiceObject<uvo::remoting::bindings::ProductInfoProviderBinding> {
+class ProductInfoProvider final
+    : public ServiceObject<qmx::IProductInfoProvider, service_contract::ProductInfoProviderOperations> {
 public:
     using ServiceObject::ServiceObject;
 
     result_t GetCurrentUserRole(std::uint32_t& role) override
     {
-        return Serve(op::kGetCurrentUserRole, [&] {
+        return ServeAnyone(op::kGetCurrentUserRole, [&] {
             role = core().roles().RoleOf(session().client().uid);
             return uvo::sOk;
         });

@@ -1,8 +1,11 @@
 #pragma once
 // The base of the service's interface objects: one per interface and session, serving
-// the operations its binding names from the core's stores.
+// the operations of the contract (service_contract/operations.h) from the core's stores.
 
+#include "access_rules.h"
 #include "service_session.h"
+
+#include <service_contract/operations.h>
 
 #include <uvo/rtl/object_base.h>
 #include <uvo/rtl/objptr.h>
@@ -11,11 +14,12 @@
 
 namespace product_service {
 
-template <class Binding>
-class ServiceObject : public uvo::SimpleObjectBase<uvo::NoServiceStrategy, typename Binding::Interface> {
+// `Also`: further interfaces the object answers beside its service interface.
+template <class Interface, class Operations, class... Also>
+class ServiceObject : public uvo::SimpleObjectBase<uvo::NoServiceStrategy, Interface, Also...> {
 public:
-    using interface_type = typename Binding::Interface;
-    using op = typename Binding::op;
+    using interface_type = Interface;
+    using op = Operations;
 
     explicit ServiceObject(ServiceSession& session) : m_session(&session) {}
 
@@ -24,9 +28,19 @@ protected:
     ServiceCore& core() const noexcept { return m_session->core(); }
 
     // The operation's body runs only when the call may go ahead (no stop, no injected
-    // failure, no hold left); nothing escapes.
+    // failure, no hold left) and the caller has a role; nothing escapes.
     template <class Body>
     result_t Serve(const char* operation, Body&& body) noexcept
+    {
+        return ServeAnyone(operation, [&] {
+            const result_t allowed = access::CheckAnyCall(m_session->Role());
+            return UVO_FAILED(allowed) ? allowed : body();
+        });
+    }
+
+    // The same for the one operation open to a caller without a role: the role query.
+    template <class Body>
+    result_t ServeAnyone(const char* operation, Body&& body) noexcept
     {
         try {
             const result_t entered = m_session->EnterCall(interface_type::iid, operation);

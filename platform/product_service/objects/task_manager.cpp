@@ -1,6 +1,6 @@
 #include "objects/service_object.h"
 
-#include "bindings/task_manager.h"
+#include <types/services/task_manager.h>
 
 #include <types/task_descriptors.h>
 
@@ -10,7 +10,7 @@ namespace {
 
 using uvo::types::string16_t;
 
-class TaskManager final : public ServiceObject<uvo::remoting::bindings::TaskManagerBinding> {
+class TaskManager final : public ServiceObject<qmx::IQmxTaskManager, service_contract::TaskManagerOperations> {
 public:
     using ServiceObject::ServiceObject;
 
@@ -38,11 +38,15 @@ public:
     result_t Reserved12() override { return uvo::errors::eNotImplemented; }
     result_t StartTask(const string16_t& task, const qmx::TaskCallExtra*) override
     {
-        return Serve(op::kStartTask, [&] { return core().tasks().Start(task); });
+        return Serve(op::kStartTask, [&] {
+            return Command(task, access::TaskCommand::Start, [&] { return core().tasks().Start(task); });
+        });
     }
     result_t StopTask(const string16_t& task, const qmx::TaskCallExtra*) override
     {
-        return Serve(op::kStopTask, [&] { return core().tasks().Stop(task); });
+        return Serve(op::kStopTask, [&] {
+            return Command(task, access::TaskCommand::Stop, [&] { return core().tasks().Stop(task); });
+        });
     }
     result_t Reserved15() override { return uvo::errors::eNotImplemented; }
     result_t DeleteTask(const string16_t& task, const qmx::TaskCallExtra*) override
@@ -53,11 +57,15 @@ public:
     result_t Reserved18() override { return uvo::errors::eNotImplemented; }
     result_t PauseTask(const string16_t& task, const qmx::TaskCallExtra*) override
     {
-        return Serve(op::kPauseTask, [&] { return core().tasks().Pause(task); });
+        return Serve(op::kPauseTask, [&] {
+            return Command(task, access::TaskCommand::Pause, [&] { return core().tasks().Pause(task); });
+        });
     }
     result_t ResumeTask(const string16_t& task, const qmx::TaskCallExtra*) override
     {
-        return Serve(op::kResumeTask, [&] { return core().tasks().Resume(task); });
+        return Serve(op::kResumeTask, [&] {
+            return Command(task, access::TaskCommand::Resume, [&] { return core().tasks().Resume(task); });
+        });
     }
     result_t Reserved21() override { return uvo::errors::eNotImplemented; }
     result_t GetStatistic(const string16_t& taskName, uvo::any_struct_t& statistic, const qmx::TaskCallExtra*) override
@@ -90,6 +98,20 @@ public:
     result_t DeleteStatistic(const qmx::OxsStatistic& statistic) override
     {
         return Serve(op::kDeleteStatistic, [&] { return core().tasks().DeleteStatistic(statistic); });
+    }
+
+private:
+    // A task the caller cannot see is the store's to answer (0x80000045 too).
+    template <class Run>
+    result_t Command(const string16_t& taskIdOrName, access::TaskCommand command, Run&& run)
+    {
+        qmx::core::TaskInfo task;
+        if (core().tasks().Describe(taskIdOrName, task)) {
+            const result_t allowed = access::CheckTaskCommand(session().Role(), session().client().uid, command, task);
+            if (UVO_FAILED(allowed))
+                return allowed;
+        }
+        return run();
     }
 };
 

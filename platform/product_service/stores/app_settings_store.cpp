@@ -1,15 +1,8 @@
 #include "stores/app_settings_store.h"
 
-#include "codec/json_io.h"
-#include "codec/settings_codec.h"
-#include "codec/value_codec.h"
-
 #include <algorithm>
-#include <cstring>
 
 namespace product_service {
-
-namespace codec = uvo::remoting::codec;
 
 namespace {
 
@@ -26,7 +19,7 @@ template <std::size_t N>
 bool Lookup(const NamedValue (&table)[N], const uvo::types::string8_t& text, std::uint32_t& value)
 {
     for (const auto& entry : table)
-        if (std::strcmp(entry.name, text.c_str()) == 0) {
+        if (IsText(text, entry.name)) {
             value = entry.value;
             return true;
         }
@@ -63,17 +56,33 @@ void AppSettingsStore::AnswerReadsWith(result_t code)
     });
 }
 
+namespace {
+
+result_t ReadAnswer(const AppSettingsState& s, std::uint32_t role)
+{
+    if (s.answerReads)
+        return s.readAnswer;
+    const auto& refused = s.readRefusedRoles;
+    if (std::find(refused.begin(), refused.end(), role) != refused.end())
+        return uvo::errors::eAccessDenied;
+    return uvo::sOk;
+}
+
+} // namespace
+
 result_t AppSettingsStore::ReadFor(std::uint32_t role, qmx::settings::AppSettings& settings) const
 {
     return Store::Read([&](const AppSettingsState& s) -> result_t {
-        if (s.answerReads)
-            return s.readAnswer;
-        const auto& refused = s.readRefusedRoles;
-        if (std::find(refused.begin(), refused.end(), role) != refused.end())
-            return uvo::errors::eAccessDenied;
-        settings = s.settings;
-        return uvo::sOk;
+        const result_t result = ReadAnswer(s, role);
+        if (result == uvo::sOk)
+            settings = s.settings;
+        return result;
     });
+}
+
+bool AppSettingsStore::ReadRefusedFor(std::uint32_t role) const
+{
+    return Store::Read([&](const AppSettingsState& s) { return ReadAnswer(s, role) == uvo::errors::eAccessDenied; });
 }
 
 qmx::settings::AppSettings AppSettingsStore::Settings() const
@@ -97,13 +106,13 @@ result_t AppSettingsStore::Change(const qmx::settings::SettingsChangeList& chang
         qmx::settings::AppSettings changed = s.settings;
         for (const auto& change : changes.changes) {
             std::uint32_t value = 0;
-            if (std::strcmp(change.name.c_str(), "TraceLevel") == 0) {
+            if (IsText(change.name, kTraceLevelSetting)) {
                 if (!Lookup(kTraceLevels, change.value, value)) {
                     result = qmx::app_settings_result::kSettingsInvalid;
                     return;
                 }
                 changed.TraceLevel = value;
-            } else if (std::strcmp(change.name.c_str(), "UseWUN") == 0) {
+            } else if (IsText(change.name, kCloudNetworkSetting)) {
                 if (!Lookup(kWunUsages, change.value, value)) {
                     result = qmx::app_settings_result::kSettingsInvalid;
                     return;
@@ -119,33 +128,6 @@ result_t AppSettingsStore::Change(const qmx::settings::SettingsChangeList& chang
         ++s.changeCount;
     });
     return result;
-}
-
-void SeedFromScenario(const Json::Value& scenario, AppSettingsState& state)
-{
-    const Json::Value* settings = codec::OptionalMember(scenario, "appSettings");
-    if (!settings)
-        return;
-    codec::RequireObject(*settings, "appSettings");
-    state.settings.TraceLevel = codec::ReadUInt32(*settings, "traceLevel", state.settings.TraceLevel);
-    state.settings.WunUsage = codec::ReadUInt32(*settings, "wunUsage", state.settings.WunUsage);
-    if (const Json::Value* folder = codec::OptionalMember(*settings, "traceFolder"))
-        state.settings.TraceFolder = codec::DecodeString16(*folder, "traceFolder");
-    if (const Json::Value* roles = codec::OptionalMember(*settings, "readRefusedRoles")) {
-        state.readRefusedRoles.clear();
-        for (const Json::Value& role : codec::RequireArray(*roles, "readRefusedRoles"))
-            state.readRefusedRoles.push_back(codec::ReadUInt32(role, "role"));
-    }
-    if (const Json::Value* answers = codec::OptionalMember(*settings, "answers")) {
-        for (const Json::Value& answer : codec::RequireArray(*answers, "answers")) {
-            codec::RequireObject(answer, "answer");
-            SettingsAnswer queued;
-            queued.code = static_cast<result_t>(codec::ReadUInt32(codec::Member(answer, "code"), "code"));
-            if (const Json::Value* messages = codec::OptionalMember(answer, "messages"))
-                queued.messages = codec::DecodeMessages(*messages);
-            state.answers.push_back(std::move(queued));
-        }
-    }
 }
 
 } // namespace product_service

@@ -12,13 +12,22 @@
 #include <types/services/app_settings_handler.h>
 #include <types/settings_change_list.h>
 
-#include <json/json.h>
-
 #include <cstdint>
 #include <deque>
+#include <string_view>
 #include <vector>
 
 namespace product_service {
+
+// The registry names of the two settings a change applies.
+constexpr std::string_view kTraceLevelSetting = "TraceLevel";
+constexpr std::string_view kCloudNetworkSetting = "UseWUN";
+
+// Whole texts: a name or value with a zero byte inside is not the one its first part spells.
+inline bool IsText(const uvo::types::string8_t& text, std::string_view expected)
+{
+    return text.view() == expected;
+}
 
 struct SettingsAnswer {
     result_t code = 0;
@@ -52,14 +61,12 @@ public:
 
     // 0x80000045 for a refused role.
     result_t ReadFor(std::uint32_t role, qmx::settings::AppSettings& settings) const;
+    // Whether ReadFor answers 0x80000045 for the role.
+    bool ReadRefusedFor(std::uint32_t role) const;
     // Success (0) means the settings changed and event 23 is due.
     result_t Change(const qmx::settings::SettingsChangeList& changes, const qmx::AppSettingsChangeOptions& options,
                     qmx::ValidationMessages& messages);
     qmx::settings::AppSettings Settings() const;
 };
-
-// The scenario's "appSettings": {"traceLevel", "traceFolder", "wunUsage",
-// "readRefusedRoles": [role...], "answers": [{"code", "messages": [...]}...]}.
-void SeedFromScenario(const Json::Value& scenario, AppSettingsState& state);
 
 } // namespace product_service

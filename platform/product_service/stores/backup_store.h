@@ -12,8 +12,6 @@
 
 #include <uvo/result.h>
 
-#include <json/json.h>
-
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -55,9 +53,5 @@ public:
 // What the storage tells its subscribers about an object: 15 removed, 16 restored, 17 saved,
 // 60 to be removed soon; the id travels as ObjectId (21).
 qmx::Event BackupEvent(std::uint32_t type, std::uint64_t id);
-
-// The scenario's "backup": {"settings": {...}, "objects": [{"id": 1, "path": "...",
-// "children": [..], ...}], "restoreResults": {"<id>": code}}.
-void SeedFromScenario(const Json::Value& scenario, BackupState& state);
 
 } // namespace product_service

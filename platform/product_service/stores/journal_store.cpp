@@ -1,17 +1,11 @@
 #include "stores/journal_store.h"
 
-#include "codec/event_codec.h"
-#include "codec/json_io.h"
-
 #include <types/enum_names.h>
 
 #include <algorithm>
-#include <ctime>
-#include <iterator>
 
 namespace product_service {
 
-namespace codec = uvo::remoting::codec;
 namespace kind = uvo::types::variant_kind;
 using qmx::types::AdditionalName;
 
@@ -114,16 +108,9 @@ bool Matches(const std::vector<Prepared>& conditions, const JournalKey& key)
     return group;
 }
 
-std::int32_t InternTaskType(JournalState& state, const std::u16string& type)
-{
-    const auto it = std::find(state.taskTypes.begin(), state.taskTypes.end(), type);
-    if (it != state.taskTypes.end())
-        return static_cast<std::int32_t>(it - state.taskTypes.begin());
-    state.taskTypes.push_back(type);
-    return static_cast<std::int32_t>(state.taskTypes.size() - 1);
-}
-
-JournalKey KeyOf(JournalState& state, const qmx::Event& event)
+// A key's fields from the event; the task type's index from `intern`.
+template <class Intern>
+JournalKey KeyOf(const qmx::Event& event, Intern&& intern)
 {
     JournalKey key;
     key.id = event.id;
@@ -144,114 +131,178 @@ JournalKey KeyOf(JournalState& state, const qmx::Event& event)
         } else if (field.name == AdditionalName::TaskType && !taskTypeSeen) {
             taskTypeSeen = true;
             if (const auto* text = field.data.get_if<kind::String16>())
-                key.taskType = InternTaskType(state, Text(*text));
+                key.taskType = intern(Text(*text));
         }
     }
     return key;
 }
 
-void AppendLocked(JournalState& state, qmx::Event& event)
-{
-    const std::uint64_t last = state.keys.empty() ? 0 : state.keys.back().id;
-    if (event.id <= last)
-        event.id = last + 1;
-    state.keys.push_back(KeyOf(state, event));
-    state.events.push_back(std::move(event));
-}
+// Events per block: a snapshot of the flooded journal is a few dozen pointers.
+constexpr std::size_t kBlockSize = 4096;
 
 } // namespace
 
+// Written once per slot, in order, under the journal's lock; a slot below a snapshot's
+// size is never written again, so the snapshot reads it without the lock.
+struct JournalStore::Block {
+    std::unique_ptr<qmx::Event[]> events{new qmx::Event[kBlockSize]};
+    std::unique_ptr<JournalKey[]> keys{new JournalKey[kBlockSize]};
+};
+
+struct JournalStore::Snapshot {
+    std::vector<std::shared_ptr<const Block>> blocks;
+    std::size_t size = 0;
+
+    const JournalKey& Key(std::size_t i) const { return blocks[i / kBlockSize]->keys[i % kBlockSize]; }
+    const qmx::Event& Event(std::size_t i) const { return blocks[i / kBlockSize]->events[i % kBlockSize]; }
+};
+
 JournalStore::JournalStore(std::vector<qmx::Event> seed)
 {
-    Update([&](JournalState& state) {
-        state.events.reserve(seed.size());
-        state.keys.reserve(seed.size());
-        for (qmx::Event& event : seed)
-            AppendLocked(state, event);
-    });
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (qmx::Event& event : seed)
+        AppendLocked(event);
 }
 
-result_t JournalStore::Query(const qmx::QueryFilter& filter, uvo::types::vector_t<qmx::Event>& events) const
+JournalStore::~JournalStore() = default;
+
+std::int32_t JournalStore::InternTaskType(const std::u16string& type)
+{
+    const auto it = std::find(m_taskTypes.begin(), m_taskTypes.end(), type);
+    if (it != m_taskTypes.end())
+        return static_cast<std::int32_t>(it - m_taskTypes.begin());
+    m_taskTypes.push_back(type);
+    return static_cast<std::int32_t>(m_taskTypes.size() - 1);
+}
+
+void JournalStore::AppendLocked(qmx::Event& event)
+{
+    if (event.id <= m_lastId)
+        event.id = m_lastId + 1;
+    if (m_size % kBlockSize == 0)
+        m_blocks.push_back(std::make_shared<Block>());
+    Block& block = *m_blocks.back();
+    block.keys[m_size % kBlockSize] = KeyOf(event, [&](const std::u16string& type) { return InternTaskType(type); });
+    block.events[m_size % kBlockSize] = std::move(event);
+    m_lastId = block.keys[m_size % kBlockSize].id;
+    ++m_size;
+}
+
+JournalStore::Snapshot JournalStore::Take() const
+{
+    Snapshot snapshot;
+    snapshot.blocks.assign(m_blocks.begin(), m_blocks.end());
+    snapshot.size = m_size;
+    return snapshot;
+}
+
+result_t JournalStore::Query(const qmx::QueryFilter& filter, const Visitor& take) const
 {
     bool descending = false;
     if (filter.order == qmx::query::kEventIdDescending)
         descending = true;
     else if (filter.order != kAscending)
         return uvo::errors::eInvalidArgument;
+    if (filter.conditions.size() > kMaxQueryConditions)
+        return uvo::errors::eInvalidArgument;
     std::vector<Condition> compiled;
     if (!Compile(filter, compiled))
         return uvo::errors::eInvalidArgument;
 
-    return Read([&](const JournalState& state) {
-        std::vector<Prepared> prepared;
-        prepared.reserve(compiled.size());
-        // The scan starts below the tightest id bound that every match must meet: one
-        // outside any OR group.
-        std::size_t end = state.keys.size();
-        for (std::size_t i = 0; i < compiled.size(); ++i) {
-            Prepared p{compiled[i]};
-            if (p.condition.test == Test::TaskTypeIs) {
-                const auto it = std::find(state.taskTypes.begin(), state.taskTypes.end(), p.condition.text);
-                if (it != state.taskTypes.end())
-                    p.taskType = static_cast<std::int32_t>(it - state.taskTypes.begin());
-            }
-            const bool alone = !compiled[i].orWithPrevious &&
-                               (i + 1 == compiled.size() || !compiled[i + 1].orWithPrevious);
-            if (alone && p.condition.test == Test::IdBelow) {
-                const std::uint64_t bound = p.condition.number > 0 ? static_cast<std::uint64_t>(p.condition.number) : 0;
-                const auto it = std::lower_bound(state.keys.begin(), state.keys.end(), bound,
-                                                 [](const JournalKey& k, std::uint64_t id) { return k.id < id; });
-                end = std::min(end, static_cast<std::size_t>(it - state.keys.begin()));
+    // The task types as this snapshot knows them; only the snapshot is read after this.
+    std::vector<Prepared> prepared;
+    prepared.reserve(compiled.size());
+    Snapshot snapshot;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const Condition& condition : compiled) {
+            Prepared p{condition};
+            if (condition.test == Test::TaskTypeIs) {
+                const auto it = std::find(m_taskTypes.begin(), m_taskTypes.end(), condition.text);
+                if (it != m_taskTypes.end())
+                    p.taskType = static_cast<std::int32_t>(it - m_taskTypes.begin());
             }
             prepared.push_back(std::move(p));
         }
+        snapshot = Take();
+    }
 
-        uvo::types::vector_t<qmx::Event> found;
-        std::uint32_t skipped = 0;
-        auto take = [&](std::size_t i) {
-            if (!Matches(prepared, state.keys[i]))
-                return true;
-            if (skipped < filter.offset) {
-                ++skipped;
-                return true;
-            }
-            if (found.size() >= filter.limit)
-                return false;
-            found.push_back(state.events[i]);
-            return true;
-        };
-        if (descending) {
-            for (std::size_t i = end; i-- > 0;)
-                if (!take(i))
-                    break;
-        } else {
-            for (std::size_t i = 0; i < end; ++i)
-                if (!take(i))
-                    break;
+    // The scan starts below the tightest id bound that every match must meet: one outside
+    // any OR group.
+    std::size_t end = snapshot.size;
+    for (std::size_t i = 0; i < prepared.size(); ++i) {
+        const Condition& c = prepared[i].condition;
+        const bool alone = !c.orWithPrevious && (i + 1 == prepared.size() || !prepared[i + 1].condition.orWithPrevious);
+        if (!alone || c.test != Test::IdBelow)
+            continue;
+        const std::uint64_t bound = c.number > 0 ? static_cast<std::uint64_t>(c.number) : 0;
+        std::size_t low = 0;
+        std::size_t high = end;
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (snapshot.Key(middle).id < bound)
+                low = middle + 1;
+            else
+                high = middle;
         }
-        events = std::move(found);
-        return uvo::sOk;
+        end = low;
+    }
+
+    std::uint32_t skipped = 0;
+    std::uint32_t given = 0;
+    auto visit = [&](std::size_t i) {
+        if (!Matches(prepared, snapshot.Key(i)))
+            return true;
+        if (skipped < filter.offset) {
+            ++skipped;
+            return true;
+        }
+        if (given >= filter.limit)
+            return false;
+        ++given;
+        return take(snapshot.Event(i));
+    };
+    if (descending) {
+        for (std::size_t i = end; i-- > 0;)
+            if (!visit(i))
+                break;
+    } else {
+        for (std::size_t i = 0; i < end; ++i)
+            if (!visit(i))
+                break;
+    }
+    return uvo::sOk;
+}
+
+result_t JournalStore::Query(const qmx::QueryFilter& filter, uvo::types::vector_t<qmx::Event>& events) const
+{
+    uvo::types::vector_t<qmx::Event> found;
+    const result_t result = Query(filter, [&](const qmx::Event& event) {
+        found.push_back(event);
+        return true;
     });
+    if (result == uvo::sOk)
+        events = std::move(found);
+    return result;
 }
 
 std::uint64_t JournalStore::Append(qmx::Event event)
 {
-    std::uint64_t id = 0;
-    Update([&](JournalState& state) {
-        AppendLocked(state, event);
-        id = state.keys.back().id;
-    });
-    return id;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    AppendLocked(event);
+    return m_lastId;
 }
 
 std::uint64_t JournalStore::LastId() const
 {
-    return Read([](const JournalState& state) { return state.keys.empty() ? std::uint64_t{0} : state.keys.back().id; });
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lastId;
 }
 
 std::size_t JournalStore::Size() const
 {
-    return Read([](const JournalState& state) { return state.keys.size(); });
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_size;
 }
 
 namespace {
@@ -391,33 +442,6 @@ std::vector<qmx::Event> GenerateJournal(std::size_t count, std::int64_t from, st
     for (std::size_t i = 0; i < count; ++i)
         events.push_back(Generate(i, from + static_cast<std::int64_t>((static_cast<long double>(span) * i) / count)));
     return events;
-}
-
-void SeedFromScenario(const Json::Value& scenario, std::vector<qmx::Event>& journal)
-{
-    const Json::Value* section = codec::OptionalMember(scenario, "journal");
-    if (!section)
-        return;
-    codec::RequireObject(*section, "journal");
-    std::vector<qmx::Event> seeded;
-    if (const Json::Value* generate = codec::OptionalMember(*section, "generate")) {
-        codec::RequireObject(*generate, "generate");
-        const std::uint32_t count = codec::ReadUInt32(codec::Member(*generate, "count"), "count");
-        const std::uint32_t days = codec::ReadUInt32(codec::Member(*generate, "days"), "days");
-        const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
-        seeded = GenerateJournal(count, now - static_cast<std::int64_t>(days) * 86400, now);
-    }
-    if (const Json::Value* list = codec::OptionalMember(*section, "events")) {
-        for (const Json::Value& event : codec::RequireArray(*list, "events")) {
-            Json::Value completed = codec::RequireObject(event, "event");
-            if (!completed.isMember("id"))
-                completed["id"] = 0;
-            if (!completed.isMember("date"))
-                completed["date"] = Json::Int64(std::time(nullptr));
-            seeded.push_back(codec::DecodeEvent(completed));
-        }
-    }
-    journal.insert(journal.end(), std::make_move_iterator(seeded.begin()), std::make_move_iterator(seeded.end()));
 }
 
 } // namespace product_service

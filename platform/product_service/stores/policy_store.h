@@ -7,8 +7,6 @@
 
 #include <uvo/types/string.h>
 
-#include <json/json.h>
-
 #include <cstdint>
 #include <map>
 #include <string>
@@ -42,8 +40,5 @@ public:
     TaskRights RightsOf(const uvo::types::string16_t& taskName) const;
     void GetTaskManagementRights(bool& local, bool& group) const;
 };
-
-// The scenario's "policy", "taskManagementRights" and "taskRights".
-void SeedFromScenario(const Json::Value& scenario, PolicyState& state);
 
 } // namespace product_service

@@ -5,8 +5,6 @@
 
 #include <types/product_constants.h>
 
-#include <json/json.h>
-
 #include <sys/types.h>
 
 #include <cstdint>
@@ -29,8 +27,5 @@ public:
     void SetRoleFor(uid_t uid, std::uint32_t role);
     std::uint32_t RoleOf(uid_t uid) const;
 };
-
-// The scenario's "role" and "roles"; CodecError when one has the wrong shape.
-void SeedFromScenario(const Json::Value& scenario, RoleState& state);
 
 } // namespace product_service

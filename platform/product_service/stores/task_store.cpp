@@ -1,9 +1,5 @@
 #include "stores/task_store.h"
 
-#include "codec/json_io.h"
-#include "codec/task_codec.h"
-#include "codec/value_codec.h"
-
 #include <types/task_descriptors.h>
 
 #include <algorithm>
@@ -12,7 +8,6 @@
 
 namespace product_service {
 
-namespace codec = uvo::remoting::codec;
 using qmx::core::TaskId;
 using uvo::types::string16_t;
 
@@ -129,14 +124,29 @@ void TaskStore::StopRuns() noexcept
 
 StandInTask* TaskStore::Find(TasksState& state, const string16_t& taskIdOrName)
 {
+    return const_cast<StandInTask*>(Find(static_cast<const TasksState&>(state), taskIdOrName));
+}
+
+const StandInTask* TaskStore::Find(const TasksState& state, const string16_t& taskIdOrName)
+{
     const TaskId id = ParseId(taskIdOrName);
-    for (StandInTask& task : state.tasks) {
+    for (const StandInTask& task : state.tasks) {
         if (!task.visible)
             continue;
         if (id != 0 ? task.info.taskId == id : task.info.taskName == taskIdOrName)
             return &task;
     }
     return nullptr;
+}
+
+bool TaskStore::Describe(const string16_t& taskIdOrName, qmx::core::TaskInfo& info) const
+{
+    return Read([&](const TasksState& s) {
+        const StandInTask* task = Find(s, taskIdOrName);
+        if (task)
+            info = task->info;
+        return task != nullptr;
+    });
 }
 
 std::vector<qmx::core::TaskInfo> TaskStore::VisibleTasks() const
@@ -280,7 +290,7 @@ result_t TaskStore::Stop(const string16_t& taskIdOrName)
     if (UVO_FAILED(result))
         return result;
     BeginCommand(id, kStopping);
-    Schedule(id, RunStep(), [this, id] { FinishRun(id); });
+    Schedule(id, RunStep(), [this, id] { FinishRun(id, false); });
     return uvo::sOk;
 }
 
@@ -509,7 +519,7 @@ void TaskStore::ScheduleRun(TaskId task, std::uint32_t fromPercent, std::chrono:
 void TaskStore::ScheduleStop(TaskId task, std::chrono::milliseconds start)
 {
     Schedule(task, start, [this, task] { ApplyState(task, kStopping); });
-    Schedule(task, start + RunStep(), [this, task] { FinishRun(task); });
+    Schedule(task, start + RunStep(), [this, task] { FinishRun(task, true); });
 }
 
 bool TaskStore::ApplyState(TaskId id, std::uint32_t newState)
@@ -533,7 +543,7 @@ bool TaskStore::ApplyState(TaskId id, std::uint32_t newState)
     return found;
 }
 
-void TaskStore::FinishRun(TaskId id)
+void TaskStore::FinishRun(TaskId id, bool completed)
 {
     qmx::core::TaskInfo info;
     bool found = false;
@@ -577,7 +587,7 @@ void TaskStore::FinishRun(TaskId id)
         finished = m_finished;
     }
     if (finished)
-        finished(info);
+        finished(info, completed);
     ApplyState(id, kStopped);
     if (info.isTemporary) {
         bool removed = false;
@@ -641,45 +651,6 @@ void TaskStore::RunnerLoop() noexcept
         } catch (...) {
         }
         lock.lock();
-    }
-}
-
-void SeedFromScenario(const Json::Value& scenario, TasksState& state)
-{
-    if (const Json::Value* tasks = codec::OptionalMember(scenario, "tasks")) {
-        for (const Json::Value& item : codec::RequireArray(*tasks, "tasks")) {
-            StandInTask task;
-            task.info = codec::DecodeTaskInfo(item);
-            if (const Json::Value* schedule = codec::OptionalMember(item, "schedule"))
-                task.schedule = codec::DecodeTaskSchedule(*schedule);
-            task.scheduleFails = codec::ReadBool(item, "scheduleFails", false);
-            task.visible = codec::ReadBool(item, "visible", true);
-            task.objectsPerRun = codec::ReadUInt64(item, "objectsPerRun", task.objectsPerRun);
-            task.threatsPerRun = codec::ReadUInt64(item, "threatsPerRun", task.threatsPerRun);
-            state.tasks.push_back(std::move(task));
-        }
-    }
-    if (const Json::Value* statistics = codec::OptionalMember(scenario, "statistics"))
-        for (const Json::Value& item : codec::RequireArray(*statistics, "statistics"))
-            state.statistics.push_back(codec::DecodeOxsStatistic(item));
-    if (const Json::Value* counters = codec::OptionalMember(scenario, "odsStatistics"))
-        state.odsStatistics = codec::DecodeScanStatistic(*counters);
-    if (const Json::Value* step = codec::OptionalMember(scenario, "runStepMs"))
-        state.runStepMs = codec::ReadUInt32(*step, "runStepMs");
-    if (const Json::Value* scans = codec::OptionalMember(scenario, "customScans")) {
-        for (const Json::Value& item : codec::RequireArray(*scans, "customScans")) {
-            codec::RequireObject(item, "custom scan");
-            PlannedCustomScan scan;
-            for (const Json::Value& path : codec::RequireArray(codec::Member(item, "paths"), "paths")) {
-                const string16_t text = codec::DecodeString16(path, "path");
-                scan.paths.emplace_back(text.c_str(), text.size());
-            }
-            scan.nameByScope = codec::ReadBool(item, "nameByScope", true);
-            scan.starterUid = static_cast<uid_t>(codec::ReadUInt32(item, "starterUid", 0));
-            scan.afterMs = codec::ReadUInt32(item, "afterMs", 0);
-            scan.threats = codec::ReadUInt64(item, "threats", 0);
-            state.plannedCustomScans.push_back(std::move(scan));
-        }
     }
 }
 

@@ -18,8 +18,6 @@
 #include <uvo/types/string.h>
 #include <uvo/util/rtl_impl/anyptr_helpers.h>
 
-#include <json/json.h>
-
 #include <sys/types.h>
 
 #include <chrono>
@@ -67,8 +65,9 @@ struct TasksState {
 class TaskStore : public Store<TasksState> {
 public:
     using Publish = std::function<void(qmx::Event)>;
-    // Called on the runner thread when a run of the task has stopped.
-    using Finished = std::function<void(const qmx::core::TaskInfo&)>;
+    // Called on the runner thread when a run of the task has stopped: `completed` when it
+    // ran to its end, not when a stop command ended it.
+    using Finished = std::function<void(const qmx::core::TaskInfo&, bool completed)>;
 
     explicit TaskStore(TasksState seed = {});
     ~TaskStore();
@@ -84,6 +83,9 @@ public:
     result_t Statistic(const uvo::types::string16_t& taskName, qmx::OxsStatistic& statistic) const;
     std::vector<uvo::any_struct_t> StatisticEntries() const;
     qmx::ScanStatistic OdsStatistics() const;
+
+    // The visible task of that id (in decimal) or name; false for none.
+    bool Describe(const uvo::types::string16_t& taskIdOrName, qmx::core::TaskInfo& info) const;
 
     // By id in decimal or by name, among the visible tasks; 0x80000045 for none.
     result_t Start(const uvo::types::string16_t& taskIdOrName);
@@ -117,6 +119,7 @@ private:
     };
 
     // Under the store's lock.
+    static const StandInTask* Find(const TasksState& state, const uvo::types::string16_t& taskIdOrName);
     static StandInTask* Find(TasksState& state, const uvo::types::string16_t& taskIdOrName);
     // The id of the task a command acts on; `refusal` gives the error for a state the
     // command does not apply to, or sOk.
@@ -134,7 +137,7 @@ private:
     void ScheduleStop(qmx::core::TaskId task, std::chrono::milliseconds start);
     // Applies the state and publishes it; false when the task is gone.
     bool ApplyState(qmx::core::TaskId task, std::uint32_t state);
-    void FinishRun(qmx::core::TaskId task);
+    void FinishRun(qmx::core::TaskId task, bool completed);
     void PublishTaskEvent(std::uint32_t type, const qmx::core::TaskInfo& info, std::uint32_t prevState);
     std::chrono::milliseconds RunStep() const;
     void RunnerLoop() noexcept;
@@ -152,9 +155,6 @@ private:
     std::thread m_runner;
 };
 
-// The scenario's "tasks", "statistics", "odsStatistics", "runStepMs" and "customScans"
-// ([{"paths": [...], "nameByScope": true, "starterUid": 0, "afterMs": 3000, "threats": 0}]).
-void SeedFromScenario(const Json::Value& scenario, TasksState& state);
 
 // Seconds since 1970 as the statistics' 100-ns ticks since 1601.
 std::int64_t TicksSince1601(std::int64_t secondsSince1970) noexcept;

@@ -4,6 +4,8 @@
 #include "bindings/binding.h"
 #include "codec/product_codec.h"
 
+#include <service_contract/operations.h>
+
 #include <types/app_info.h>
 
 namespace uvo {
@@ -14,9 +16,7 @@ struct AppInfoProviderBinding {
     using Interface = qmx::IAppInfoProvider;
     static constexpr char kName[] = "IAppInfoProvider";
 
-    struct op {
-        static constexpr char kGetAppInfo[] = "GetAppInfo";
-    };
+    using op = service_contract::AppInfoProviderOperations;
     struct key {
         static constexpr char kInfo[] = "info";
     };

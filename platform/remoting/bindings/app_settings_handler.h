@@ -6,6 +6,8 @@
 #include "bindings/binding.h"
 #include "codec/settings_codec.h"
 
+#include <service_contract/operations.h>
+
 #include <types/app_settings.h>
 #include <types/services/app_settings_handler.h>
 
@@ -17,10 +19,7 @@ struct AppSettingsHandlerBinding {
     using Interface = qmx::IAppSettingsHandler;
     static constexpr char kName[] = "IAppSettingsHandler";
 
-    struct op {
-        static constexpr char kGetAppSettings[] = "GetAppSettings";
-        static constexpr char kSetAppSettings[] = "SetAppSettings";
-    };
+    using op = service_contract::AppSettingsHandlerOperations;
     struct key {
         static constexpr char kSettings[] = "settings";
         static constexpr char kChanges[] = "changes";

@@ -6,6 +6,8 @@
 #include "codec/query_codec.h"
 #include "codec/value_codec.h"
 
+#include <service_contract/operations.h>
+
 #include <types/services/backup_manager.h>
 
 namespace uvo {
@@ -16,12 +18,7 @@ struct BackupManagerBinding {
     using Interface = qmx::IQmxBackupManager;
     static constexpr char kName[] = "IQmxBackupManager";
 
-    struct op {
-        static constexpr char kQuery[] = "Query";
-        static constexpr char kRemoveByFilter[] = "RemoveByFilter";
-        static constexpr char kRemoveByIds[] = "RemoveByIds";
-        static constexpr char kRestore[] = "Restore";
-    };
+    using op = service_contract::BackupManagerOperations;
     struct key {
         static constexpr char kFilter[] = "filter";
         static constexpr char kItems[] = "items";
@@ -98,9 +95,7 @@ struct BackupConfiguratorBinding {
     using Interface = qmx::IQmxBackupConfigurator;
     static constexpr char kName[] = "IQmxBackupConfigurator";
 
-    struct op {
-        static constexpr char kGetSettings[] = "GetSettings";
-    };
+    using op = service_contract::BackupConfiguratorOperations;
     struct key {
         static constexpr char kSettings[] = "settings";
     };

@@ -22,6 +22,7 @@
 #include <json/json.h>
 
 #include <new>
+#include <string>
 #include <string_view>
 
 namespace uvo {
@@ -86,11 +87,21 @@ private:
     ChannelHandle m_channel;
 };
 
+// Outputs too large to build as a tree first: a stub may write their text itself, at the
+// end of the reply's frame, and set `written`. The frame must stay within `limit` bytes;
+// a stub whose outputs would not fits leaves the frame as it found it and fails the call.
+struct OutputsText {
+    std::string& frame;
+    std::size_t limit;
+    bool written = false;
+};
+
 // One call as the server sees it.
 struct StubCall {
     ServerConnection& connection;   // for the subscription calls
     const Json::Value& arguments;   // an object; a wrong member throws CodecError
     Json::Value& outputs;           // an object to fill
+    OutputsText* text;              // null: the outputs go into the tree
 };
 
 template <class Interface>

@@ -65,7 +65,7 @@ result_t CreateProxy(iid_t iid, const ChannelHandle& channel, void** object)
 }
 
 result_t DispatchCall(ServerConnection& connection, iid_t iid, std::string_view operation, const Json::Value& arguments,
-                      Json::Value& outputs)
+                      Json::Value& outputs, bindings::OutputsText* text)
 {
     codec::RequireObject(arguments, "arguments");
     result_t result = errors::eNoInterface;
@@ -75,7 +75,7 @@ result_t DispatchCall(ServerConnection& connection, iid_t iid, std::string_view 
     const bindings::BindingEntry* binding = bindings::FindBinding(iid);
     if (!binding)
         return errors::eNoInterface;
-    bindings::StubCall call{connection, arguments, outputs};
+    bindings::StubCall call{connection, arguments, outputs, text};
     return binding->dispatch(*object, operation, call);
 }
 

@@ -9,6 +9,8 @@
 #include "protocol.h"
 #include "server/server_connection.h"
 
+#include <service_contract/operations.h>
+
 #include <types/services/event_subscriber.h>
 
 namespace uvo {
@@ -19,10 +21,7 @@ struct EventSubscriberBinding {
     using Interface = qmx::IEventSubscriber;
     static constexpr char kName[] = "IEventSubscriber";
 
-    struct op {
-        static constexpr const char* kSubscribe = protocol::kSubscribe;
-        static constexpr const char* kUnsubscribe = protocol::kUnsubscribe;
-    };
+    using op = service_contract::EventSubscriberOperations;
     struct key {
         static constexpr const char* kSubscription = protocol::kSubscription;
         static constexpr const char* kReceiverName = protocol::kReceiverName;

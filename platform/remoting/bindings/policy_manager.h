@@ -5,6 +5,8 @@
 #include "bindings/binding.h"
 #include "codec/product_codec.h"
 
+#include <service_contract/operations.h>
+
 #include <types/services/policy_provider.h>
 
 namespace uvo {
@@ -15,9 +17,7 @@ struct PolicyManagerBinding {
     using Interface = qmx::IPolicyManager;
     static constexpr char kName[] = "IPolicyManager";
 
-    struct op {
-        static constexpr char kGetPolicy[] = "GetPolicy";
-    };
+    using op = service_contract::PolicyManagerOperations;
     struct key {
         static constexpr char kPolicy[] = "policy";
     };

@@ -4,6 +4,8 @@
 #include "bindings/binding.h"
 #include "codec/value_codec.h"
 
+#include <service_contract/operations.h>
+
 #include <types/services/policy_provider.h>
 
 namespace uvo {
@@ -14,11 +16,7 @@ struct PolicyProviderBinding {
     using Interface = qmx::IPolicyProvider;
     static constexpr char kName[] = "IPolicyProvider";
 
-    struct op {
-        static constexpr char kCanBeStarted[] = "CanBeStarted";
-        static constexpr char kCanBeStopped[] = "CanBeStopped";
-        static constexpr char kGetTaskManagementRights[] = "GetTaskManagementRights";
-    };
+    using op = service_contract::PolicyProviderOperations;
     struct key {
         static constexpr char kTask[] = "task";
         static constexpr char kAllowed[] = "allowed";

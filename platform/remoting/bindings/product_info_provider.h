@@ -3,6 +3,8 @@
 
 #include "bindings/binding.h"
 
+#include <service_contract/operations.h>
+
 #include <types/services/product_info_provider.h>
 
 namespace uvo {
@@ -13,9 +15,7 @@ struct ProductInfoProviderBinding {
     using Interface = qmx::IProductInfoProvider;
     static constexpr char kName[] = "IProductInfoProvider";
 
-    struct op {
-        static constexpr char kGetCurrentUserRole[] = "GetCurrentUserRole";
-    };
+    using op = service_contract::ProductInfoProviderOperations;
     struct key {
         static constexpr char kRole[] = "role";
     };

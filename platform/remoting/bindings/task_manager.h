@@ -5,6 +5,8 @@
 #include "codec/task_codec.h"
 #include "codec/value_codec.h"
 
+#include <service_contract/operations.h>
+
 #include <types/services/task_manager.h>
 
 namespace uvo {
@@ -15,19 +17,7 @@ struct TaskManagerBinding {
     using Interface = qmx::IQmxTaskManager;
     static constexpr char kName[] = "IQmxTaskManager";
 
-    struct op {
-        static constexpr char kGetTaskList[] = "GetTaskList";
-        static constexpr char kGetSchedule[] = "GetSchedule";
-        static constexpr char kStartTask[] = "StartTask";
-        static constexpr char kStopTask[] = "StopTask";
-        static constexpr char kDeleteTask[] = "DeleteTask";
-        static constexpr char kPauseTask[] = "PauseTask";
-        static constexpr char kResumeTask[] = "ResumeTask";
-        static constexpr char kGetStatistic[] = "GetStatistic";
-        static constexpr char kGetStatistics[] = "GetStatistics";
-        static constexpr char kGetOdsStatistics[] = "GetOdsStatistics";
-        static constexpr char kDeleteStatistic[] = "DeleteStatistic";
-    };
+    using op = service_contract::TaskManagerOperations;
     struct key {
         static constexpr char kTask[] = "task";
         static constexpr char kTasks[] = "tasks";

@@ -306,6 +306,8 @@ void ClientChannel::ReaderLoop() noexcept
                 why = "a message of no or too large a size";
                 break;
             }
+            if (status != wire::FrameReader::Status::Frame)
+                break;
             batch.bytes.append(payload.data(), payload.size());
             batch.ends.push_back(batch.bytes.size());
             if (batch.ends.size() >= kBatchFrames || batch.bytes.size() >= kBatchBytes)

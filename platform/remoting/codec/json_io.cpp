@@ -2,6 +2,7 @@
 
 #include <uvo/text/hex.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -21,7 +22,48 @@ namespace {
 
 } // namespace
 
-JsonParser::JsonParser()
+JsonShape MeasureJson(std::string_view text) noexcept
+{
+    // A container counts for itself and its first element, each comma for one more; the
+    // bytes inside strings (escapes included) count for nothing.
+    JsonShape shape;
+    shape.values = 1;
+    std::size_t depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            shape.values += 2;
+            shape.depth = std::max(shape.depth, ++depth);
+            break;
+        case ']':
+        case '}':
+            if (depth > 0)
+                --depth;
+            break;
+        case ',':
+            ++shape.values;
+            break;
+        default:
+            break;
+        }
+    }
+    return shape;
+}
+
+JsonParser::JsonParser(std::size_t maxValues) : m_maxValues(maxValues)
 {
     Json::CharReaderBuilder builder;
     builder["collectComments"] = false;
@@ -35,8 +77,7 @@ JsonParser::JsonParser()
     builder["rejectDupKeys"] = true;
     builder["allowSpecialFloats"] = false;
     builder["skipBom"] = false;
-    // Nesting of real messages stays far below this; deeper input is refused, not recursed.
-    builder["stackLimit"] = 64;
+    builder["stackLimit"] = static_cast<int>(kMaxJsonDepth);
     m_reader.reset(builder.newCharReader());
 }
 
@@ -44,7 +85,28 @@ JsonParser::~JsonParser() = default;
 
 bool JsonParser::Parse(std::string_view text, Json::Value& value, std::string& error)
 {
+    if (m_maxValues != 0)
+        return Parse(text, MeasureJson(text), value, error);
     error.clear();
+    return ParseTree(text, value, error);
+}
+
+bool JsonParser::Parse(std::string_view text, const JsonShape& shape, Json::Value& value, std::string& error)
+{
+    error.clear();
+    if (shape.depth > kMaxJsonDepth) {
+        error = "nested " + std::to_string(shape.depth) + " deep, at most " + std::to_string(kMaxJsonDepth);
+        return false;
+    }
+    if (m_maxValues != 0 && shape.values > m_maxValues) {
+        error = "up to " + std::to_string(shape.values) + " values, at most " + std::to_string(m_maxValues);
+        return false;
+    }
+    return ParseTree(text, value, error);
+}
+
+bool JsonParser::ParseTree(std::string_view text, Json::Value& value, std::string& error)
+{
     try {
         return m_reader->parse(text.data(), text.data() + text.size(), &value, &error);
     } catch (const std::exception& e) {

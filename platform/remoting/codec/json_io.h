@@ -5,6 +5,7 @@
 
 #include <json/json.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -20,16 +21,34 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Strict: one object or array, no comments, no duplicate keys, bounded nesting. Not
-// thread-safe; one per thread.
+// What parsing a text into a tree costs at most, from one pass over its bytes: an upper
+// bound of the values the tree would hold (each costs about a hundred bytes, whatever
+// its text), and the deepest nesting.
+struct JsonShape {
+    std::size_t values = 0;
+    std::size_t depth = 0;
+};
+JsonShape MeasureJson(std::string_view text) noexcept;
+
+// Nesting of real messages stays far below this; deeper input is refused, not recursed.
+constexpr std::size_t kMaxJsonDepth = 64;
+
+// Strict: one object or array, no comments, no duplicate keys, bounded nesting, and with
+// `maxValues` (0: any number) bounded size of the tree. Not thread-safe; one per thread.
 class JsonParser {
 public:
-    JsonParser();
+    explicit JsonParser(std::size_t maxValues = 0);
     ~JsonParser();
     // False with `error` set when the text is not acceptable.
     bool Parse(std::string_view text, Json::Value& value, std::string& error);
+    // The same for a text already measured: a text over the limits is refused before it
+    // is parsed.
+    bool Parse(std::string_view text, const JsonShape& shape, Json::Value& value, std::string& error);
 
 private:
+    bool ParseTree(std::string_view text, Json::Value& value, std::string& error);
+
+    std::size_t m_maxValues;
     std::unique_ptr<Json::CharReader> m_reader;
 };
 

@@ -1,5 +1,6 @@
 #include "server/remote_server.h"
 
+#include "server/message_turns.h"
 #include "server/server_connection.h"
 #include "wire/socket_io.h"
 
@@ -18,7 +19,9 @@ namespace uvo {
 namespace remoting {
 
 RemoteServer::RemoteServer(Options options, SessionFactory sessions)
-    : m_options(std::move(options)), m_sessions(std::move(sessions))
+    : m_options(std::move(options)),
+      m_sessions(std::move(sessions)),
+      m_turns(std::make_shared<MessageTurns>(m_options.costlyMessagesPerUser))
 {
     if (m_options.maxMessageSize == 0)
         m_options.maxMessageSize = wire::kDefaultMaxMessageSize;
@@ -195,7 +198,7 @@ void RemoteServer::AcceptLoop() noexcept
             session.Attach(raw);
             std::shared_ptr<ServerConnection> connection;
             try {
-                connection = std::make_shared<ServerConnection>(fd, peer, std::move(session), m_options);
+                connection = std::make_shared<ServerConnection>(fd, peer, std::move(session), m_options, m_turns);
             } catch (...) {
                 ::close(fd);   // not yet the connection's
                 throw;

@@ -30,6 +30,7 @@ struct PeerIdentity {
     pid_t pid = 0;
 };
 
+class MessageTurns;
 class ServerConnection;
 
 class RemoteServer {
@@ -49,7 +50,19 @@ public:
         // A connection that has sent no complete message yet, or sits inside a started
         // one, for this long is closed (0: never).
         std::uint32_t incompleteMessageTimeoutMs = 10000;
+        // A connection silent this long between two messages is closed too (0: never),
+        // unless it holds a subscription: one waiting for events is not idle. Far above
+        // the once-a-second check of the program, which sends nothing of its own.
+        std::uint32_t idleTimeoutMs = 120000;
         std::size_t maxSubscriptionsPerConnection = 64;
+        // What reading one message may cost: a message whose tree would hold more values
+        // than this (each about a hundred bytes, whatever its text) is refused with an error
+        // message. One whose room or tree costs more than a light one's takes one of its
+        // user's turns for costly messages first, so that all the connections of one user
+        // together hold only that many.
+        std::size_t maxValuesPerMessage = 512 * 1024;
+        std::size_t lightMessageBytes = 1024 * 1024;
+        std::size_t costlyMessagesPerUser = 1;
         int listenBacklog = 0;                 // 0: the system's largest
         // Access is decided per client by the session factory, so anyone may connect.
         mode_t socketMode = 0666;
@@ -75,6 +88,7 @@ private:
 
     Options m_options;
     SessionFactory m_sessions;
+    std::shared_ptr<MessageTurns> m_turns;
     int m_listenFd = -1;
     std::thread m_acceptor;
     mutable std::mutex m_mutex;

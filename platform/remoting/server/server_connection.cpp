@@ -2,7 +2,9 @@
 
 #include "codec/event_codec.h"
 #include "codec/json_io.h"
+#include "bindings/binding.h"
 #include "protocol.h"
+#include "server/message_turns.h"
 #include "wire/socket_io.h"
 
 #include <uvo/rtl/object_base.h>
@@ -19,11 +21,16 @@ namespace p = protocol;
 
 constexpr std::size_t kMaxQueuedBytes = 64u * 1024u * 1024u;
 constexpr std::size_t kKeptFrameRoom = 64u * 1024u;
+// What a reply's result member and end take beyond its outputs.
+constexpr std::size_t kReplyTailRoom = 32;
 
-// The event message is written by hand with these member names.
+// The event and reply messages are written by hand with these member names.
 static_assert(std::string_view(p::kEventBody) == "e" && std::string_view(p::kKind) == "k" &&
                   std::string_view(p::kEvent) == "event" && std::string_view(p::kSubscription) == "s",
               "event message members");
+static_assert(std::string_view(p::kId) == "id" && std::string_view(p::kReply) == "reply" &&
+                  std::string_view(p::kOutputs) == "o" && std::string_view(p::kResult) == "r",
+              "reply message members");
 
 // What the service calls for one subscription: it forwards each event to the client.
 class ForwardingReceiver final : public SimpleObjectBase<NoServiceStrategy, qmx::IRemoteEventsReceiver> {
@@ -63,11 +70,15 @@ private:
 } // namespace
 
 ServerConnection::ServerConnection(int fd, PeerIdentity peer, objptr_t<IServiceLocator> session,
-                                   const RemoteServer::Options& options)
+                                   const RemoteServer::Options& options, std::shared_ptr<MessageTurns> turns)
     : m_fd(fd),
       m_peer(peer),
       m_maxMessageSize(options.maxMessageSize),
       m_incompleteTimeoutMs(options.incompleteMessageTimeoutMs),
+      m_idleTimeoutMs(options.idleTimeoutMs),
+      m_maxValues(options.maxValuesPerMessage),
+      m_lightBytes(options.lightMessageBytes),
+      m_turns(std::move(turns)),
       m_maxSubscriptions(options.maxSubscriptionsPerConnection),
       m_log(options.log),
       m_session(std::move(session))
@@ -132,17 +143,22 @@ void ServerConnection::FinishWriting() noexcept
 
 void ServerConnection::WriteLoop() noexcept
 {
-    std::string chunk;
+    std::deque<std::string> chunks;
     std::unique_lock<std::mutex> lock(m_outMutex);
     for (;;) {
         m_outReady.wait(lock, [&] { return (m_outClosing && !m_writing) || (!m_out.empty() && !m_writing); });
         if (m_out.empty() || m_broken)
             return;
-        chunk.clear();
-        chunk.swap(m_out);
+        chunks.clear();
+        chunks.swap(m_out);
+        m_outBytes = 0;
         m_writing = true;
         lock.unlock();
-        const bool written = WriteOut(chunk);
+        bool written = true;
+        for (const std::string& chunk : chunks)
+            if (!(written = WriteOut(chunk)))
+                break;
+        chunks.clear();
         lock.lock();
         m_writing = false;
         if (!written)
@@ -160,6 +176,7 @@ bool ServerConnection::WriteOut(const std::string& bytes) noexcept
     {
         std::lock_guard<std::mutex> lock(m_outMutex);
         m_out.clear();
+        m_outBytes = 0;
         m_outClosing = true;
     }
     m_outReady.notify_all();
@@ -247,12 +264,13 @@ result_t ServerConnection::Send(const Json::Value& message, bool mayWriteAtOnce)
 {
     if (m_broken)
         return wire::ConnectionBrokenResult();
-    std::string frame;
-    wire::AppendFrame(frame, codec::WriteJson(message));
+    std::string frame(wire::kHeaderSize, '\0');
+    codec::AppendJson(frame, message);
+    wire::SetFrameHeader(frame);
     return SendFrame(frame, mayWriteAtOnce);
 }
 
-result_t ServerConnection::SendFrame(const std::string& frame, bool mayWriteAtOnce)
+result_t ServerConnection::SendFrame(std::string& frame, bool mayWriteAtOnce)
 {
     bool direct = false;
     bool overflow = false;
@@ -265,12 +283,16 @@ result_t ServerConnection::SendFrame(const std::string& frame, bool mayWriteAtOn
             // Nothing ahead of it: written at once, without a hand-over to the writer.
             m_writing = true;
             direct = true;
-        } else if (m_out.size() + frame.size() > kMaxQueuedBytes) {
+        } else if (m_outBytes + frame.size() > kMaxQueuedBytes) {
             // A client that reads nothing must not make the service hoard its messages.
             overflow = true;
         } else {
             wake = m_out.empty();
-            m_out += frame;
+            m_outBytes += frame.size();
+            if (!m_out.empty() && frame.size() < kKeptFrameRoom && m_out.back().size() < kKeptFrameRoom)
+                m_out.back() += frame;
+            else
+                m_out.push_back(std::move(frame));
         }
     }
     if (overflow) {
@@ -309,6 +331,12 @@ result_t ServerConnection::SendEvent(std::uint64_t subscription, const qmx::Even
         codec::AppendJsonUInt(frame, subscription);
         frame.push_back('}');
         wire::SetFrameHeader(frame);
+        if (frame.size() - wire::kHeaderSize > m_maxMessageSize) {
+            // The client would take it for a broken connection.
+            Log("event " + std::to_string(event.id) + " too large to send; left out");
+            std::string().swap(frame);
+            return errors::eInvalidSize;
+        }
         const result_t result = SendFrame(frame, false);
         // One huge event does not keep its room for good.
         if (frame.capacity() > kKeptFrameRoom)
@@ -359,38 +387,99 @@ bool ServerConnection::HandleMessage(const Json::Value& message)
         return false;
     }
 
+    // The reply is written straight into its frame: its head now, the outputs (by the stub
+    // itself, or from their tree), the result last; its members in the order a tree has them.
+    std::string frame(wire::kHeaderSize, '\0');
+    frame += "{\"id\":";
+    codec::AppendJsonUInt(frame, id);
+    frame += ",\"k\":\"reply\"";
+    const std::size_t head = frame.size();
+    frame += ",\"o\":";
+    bindings::OutputsText text{frame, wire::kHeaderSize + m_maxMessageSize - kReplyTailRoom};
     Json::Value outputs(Json::objectValue);
     result_t result;
     try {
-        result = DispatchCall(*this, iid, operation, *arguments, outputs);
+        result = DispatchCall(*this, iid, operation, *arguments, outputs, &text);
     } catch (const codec::CodecError& e) {
         // A well-formed call with arguments of the wrong shape: that call fails.
         Log("call " + operation + " refused: " + e.what());
         outputs = Json::Value(Json::objectValue);
+        text.written = false;
         result = errors::eInvalidArgument;
     } catch (const std::bad_alloc&) {
         outputs = Json::Value(Json::objectValue);
+        text.written = false;
         result = errors::eOutOfMemory;
     }
-
-    Json::Value reply(Json::objectValue);
-    reply[p::kKind] = p::kReply;
-    reply[p::kId] = Json::UInt64(id);
-    reply[p::kResult] = result;
-    if (!outputs.empty())
-        reply[p::kOutputs] = std::move(outputs);
-    return UVO_SUCCEEDED(Send(reply));
+    if (!text.written) {
+        frame.resize(head);
+        if (!outputs.empty()) {
+            frame += ",\"o\":";
+            codec::AppendJson(frame, outputs);
+        }
+        outputs = Json::Value();
+    }
+    if (frame.size() - wire::kHeaderSize > m_maxMessageSize - kReplyTailRoom) {
+        // The client takes a message over its limit for a broken connection: the call fails.
+        Log("reply to " + operation + " too large for the client; refused");
+        result = errors::eInvalidSize;
+        frame.resize(head);
+        frame.shrink_to_fit();
+    }
+    frame += ",\"r\":";
+    codec::AppendJsonInt(frame, result);
+    frame.push_back('}');
+    wire::SetFrameHeader(frame);
+    return UVO_SUCCEEDED(SendFrame(frame, true));
 }
+
+// The user's turn for a costly message: taken for the room the reader needs or for the
+// tree a message would make, given back once the message is answered and its room and
+// tree are gone. Touched by the connection's own thread only.
+class ServerConnection::CostlyTurn final : public wire::RoomGate {
+public:
+    explicit CostlyTurn(ServerConnection& connection) : m_connection(connection) {}
+    ~CostlyTurn() { Give(); }
+
+    bool Widen(std::int64_t deadlineMs) override { return Take(deadlineMs); }
+    bool Take(std::int64_t deadlineMs)
+    {
+        if (!m_held && m_connection.m_turns)
+            m_held = m_connection.m_turns->Take(m_connection.m_peer.uid, deadlineMs, m_connection.m_broken);
+        return m_held || !m_connection.m_turns;
+    }
+    void Give() noexcept
+    {
+        if (m_held)
+            m_connection.m_turns->Give(m_connection.m_peer.uid);
+        m_held = false;
+    }
+
+private:
+    ServerConnection& m_connection;
+    bool m_held = false;
+};
+
+namespace {
+
+// About what a tree costs per value: a node with its key, its value and the allocator's share.
+constexpr std::size_t kTreeBytesPerValue = 128;
+
+} // namespace
 
 void ServerConnection::ReadLoop() noexcept
 {
     try {
-        codec::JsonParser parser;
+        // The turn outlives the reader: its room is gone before another may take the turn.
+        CostlyTurn turn(*this);
+        codec::JsonParser parser(m_maxValues);
         wire::FrameReader reader(m_maxMessageSize, m_incompleteTimeoutMs);
+        reader.SetRoomGate(m_lightBytes, &turn);
         Json::Value message;
         std::string error;
         for (;;) {
             std::string_view payload;
+            reader.SetIdleTimeout(m_subscriptions.empty() ? m_idleTimeoutMs : 0);
             const auto status = reader.Next(m_fd, payload);
             if (status == wire::FrameReader::Status::Closed)
                 break;
@@ -403,17 +492,43 @@ void ServerConnection::ReadLoop() noexcept
                 Log("no complete message in time; connection closed");
                 break;
             }
+            if (status == wire::FrameReader::Status::Idle) {
+                Log("no message for " + std::to_string(m_idleTimeoutMs / 1000) +
+                    " s and no subscription; connection closed");
+                break;
+            }
             if (status == wire::FrameReader::Status::Malformed) {
                 Log("message of no or too large a size");
                 SendError(errors::eInvalidSize, "message of no or too large a size");
                 break;
             }
-            if (!parser.Parse(payload, message, error)) {
+            // What the tree would cost is known before it is built.
+            const codec::JsonShape shape = codec::MeasureJson(payload);
+            if (shape.values > m_maxValues || shape.depth > codec::kMaxJsonDepth) {
+                Log("message of up to " + std::to_string(shape.values) + " values, nested " +
+                    std::to_string(shape.depth) + " deep, refused");
+                SendError(errors::eInvalidSize, "message too costly to read");
+                break;
+            }
+            if (shape.values * kTreeBytesPerValue + payload.size() > m_lightBytes &&
+                !turn.Take(m_incompleteTimeoutMs != 0 ? wire::MonotonicMs() + m_incompleteTimeoutMs : -1)) {
+                if (!m_broken) {
+                    Log("no turn for a costly message in time; connection closed");
+                    SendError(errors::eInsufficientResources, "too many costly messages of this user at once");
+                }
+                break;
+            }
+            if (!parser.Parse(payload, shape, message, error)) {
                 Log("malformed message: " + error);
                 SendError(errors::eInvalidArgument, "malformed message");
                 break;
             }
-            if (!HandleMessage(message))
+            const bool goOn = HandleMessage(message);
+            // The tree and a large room go before the next message, and the turn with them.
+            message = Json::Value();
+            if (reader.GiveBackRoom())
+                turn.Give();
+            if (!goOn)
                 break;
         }
     } catch (const std::exception& e) {

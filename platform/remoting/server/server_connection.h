@@ -14,6 +14,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,8 +27,10 @@ namespace remoting {
 
 class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
 public:
-    // Takes the message size, limits and log sink of the server's options.
-    ServerConnection(int fd, PeerIdentity peer, objptr_t<IServiceLocator> session, const RemoteServer::Options& options);
+    // Takes the message size, limits and log sink of the server's options; `turns` are the
+    // server's turns for costly messages.
+    ServerConnection(int fd, PeerIdentity peer, objptr_t<IServiceLocator> session, const RemoteServer::Options& options,
+                     std::shared_ptr<MessageTurns> turns);
     ~ServerConnection();
     ServerConnection(const ServerConnection&) = delete;
     ServerConnection& operator=(const ServerConnection&) = delete;
@@ -47,6 +50,7 @@ public:
     result_t SendEvent(std::uint64_t subscription, const qmx::Event& event);
 
 private:
+    class CostlyTurn;
     void ReadLoop() noexcept;
     void WriteLoop() noexcept;
     // False when the connection broke.
@@ -58,7 +62,9 @@ private:
     // `mayWriteAtOnce`: written on the calling thread when nothing is ahead of it (replies);
     // otherwise queued for the writer (events, so that the publisher never waits for a client).
     result_t Send(const Json::Value& message, bool mayWriteAtOnce = true);
-    result_t SendFrame(const std::string& frame, bool mayWriteAtOnce);
+    // May take the frame's text, leaving it empty: a large frame is queued as it is, not
+    // copied.
+    result_t SendFrame(std::string& frame, bool mayWriteAtOnce);
     void SendError(result_t code, const std::string& text) noexcept;
     void DropSubscriptions() noexcept;
     void Log(const std::string& text) const;
@@ -73,6 +79,10 @@ private:
     const PeerIdentity m_peer;
     const std::uint32_t m_maxMessageSize;
     const std::uint32_t m_incompleteTimeoutMs;
+    const std::uint32_t m_idleTimeoutMs;
+    const std::size_t m_maxValues;
+    const std::size_t m_lightBytes;
+    const std::shared_ptr<MessageTurns> m_turns;
     const std::size_t m_maxSubscriptions;
     RemoteServer::LogSink m_log;
     std::thread m_thread;
@@ -82,7 +92,9 @@ private:
     // service's publisher never waits for a client and many frames go out in one write.
     std::mutex m_outMutex;
     std::condition_variable m_outReady;
-    std::string m_out;
+    // Small frames share a block, so that a flood of events goes out in few writes.
+    std::deque<std::string> m_out;
+    std::size_t m_outBytes = 0;
     bool m_outClosing = false;
     bool m_writing = false;
     std::thread m_writer;
@@ -94,9 +106,14 @@ private:
     std::map<std::uint64_t, objptr_t<qmx::IRemoteEventsReceiver>> m_subscriptions;
 };
 
-// The stubs: one operation of a service interface, arguments in, outputs out.
+namespace bindings {
+struct OutputsText;
+}
+
+// The stubs: one operation of a service interface, arguments in, outputs out (into the
+// tree, or as text into `text` where the stub writes its own).
 result_t DispatchCall(ServerConnection& connection, iid_t iid, std::string_view operation, const Json::Value& arguments,
-                      Json::Value& outputs);
+                      Json::Value& outputs, bindings::OutputsText* text = nullptr);
 
 } // namespace remoting
 } // namespace uvo

@@ -138,14 +138,14 @@ void SetFrameHeader(std::string& frame)
     frame[3] = static_cast<char>(size);
 }
 
-namespace {
-
-std::int64_t NowMs() noexcept
+std::int64_t MonotonicMs() noexcept
 {
     timespec now;
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     return std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
+
+namespace {
 
 std::uint32_t FrameSize(const char* header) noexcept
 {
@@ -160,7 +160,7 @@ FrameReader::FrameReader(std::uint32_t maxMessageSize, std::uint32_t incompleteT
 {
     if (m_incompleteTimeoutMs != 0) {
         m_deadlineSet = true;
-        m_deadlineMs = NowMs() + m_incompleteTimeoutMs;
+        m_deadlineMs = MonotonicMs() + m_incompleteTimeoutMs;
     }
 }
 
@@ -169,83 +169,119 @@ bool FrameReader::HasBufferedFrame() const noexcept
     const std::size_t available = m_end - m_begin;
     if (available < kHeaderSize)
         return false;
-    const std::uint32_t size = FrameSize(m_buffer.data() + m_begin);
+    const std::uint32_t size = FrameSize(m_buffer.get() + m_begin);
     // A malformed header counts as buffered: Next reports it without reading.
     return size == 0 || size > m_maxMessageSize || available >= kHeaderSize + size;
 }
 
 void FrameReader::Release() noexcept
 {
-    std::vector<char>().swap(m_buffer);
+    m_buffer.reset();
+    m_capacity = 0;
     m_begin = m_end = 0;
 }
 
-// False when the frame's time ran out (or the wait failed).
-bool FrameReader::WaitReadable(int fd)
+void FrameReader::Reallocate(std::size_t capacity)
 {
-    if (!m_deadlineSet)
-        return true;
+    const std::size_t left = m_end - m_begin;
+    // Not value-initialised: only what arrives is ever written, so untouched room costs
+    // no memory, whatever the allocator does with a block given back.
+    std::unique_ptr<char[]> room(new char[capacity]);
+    if (left > 0)
+        std::memcpy(room.get(), m_buffer.get() + m_begin, left);
+    m_buffer = std::move(room);
+    m_capacity = capacity;
+    m_begin = 0;
+    m_end = left;
+}
+
+FrameReader::Wait FrameReader::WaitReadable(int fd)
+{
+    // A frame under way is timed by its own deadline, silence between frames by the idle one.
+    const bool idle = !m_deadlineSet && m_idleDeadlineSet;
+    if (!m_deadlineSet && !idle)
+        return Wait::Readable;
+    const std::int64_t deadline = idle ? m_idleDeadlineMs : m_deadlineMs;
     for (;;) {
-        const std::int64_t left = m_deadlineMs - NowMs();
+        const std::int64_t left = deadline - MonotonicMs();
         if (left <= 0)
-            return false;
+            return idle ? Wait::Idle : Wait::FrameLate;
         pollfd entry{fd, POLLIN, 0};
         const int rc = ::poll(&entry, 1, static_cast<int>(std::min<std::int64_t>(left, 60 * 1000)));
         if (rc > 0)
-            return true;
+            return Wait::Readable;
         if (rc < 0 && errno != EINTR)
-            return false;
+            return idle ? Wait::Idle : Wait::FrameLate;
     }
+}
+
+bool FrameReader::GiveBackRoom()
+{
+    // Keeps what followed the frame; a reader that needs leave for more than a few chunks
+    // gives back what it needed leave for.
+    const std::size_t keep = m_gate ? std::min(m_freeRoom, 4 * kReadChunk) : 4 * kReadChunk;
+    if (m_capacity > std::max(keep, kReadChunk) && m_end - m_begin <= kReadChunk)
+        Reallocate(kReadChunk);
+    if (m_capacity <= m_freeRoom)
+        m_widened = false;
+    return !m_widened;
 }
 
 FrameReader::Status FrameReader::Next(int fd, std::string_view& payload)
 {
-    // The frame handed out last is no longer needed: a large one gives its room back,
-    // keeping what followed it.
-    const std::size_t left = m_end - m_begin;
-    if (m_buffer.capacity() > 4 * kReadChunk && left <= kReadChunk) {
-        std::vector<char> smaller(kReadChunk);
-        if (left > 0)
-            std::memcpy(smaller.data(), m_buffer.data() + m_begin, left);
-        m_buffer.swap(smaller);
-        m_begin = 0;
-        m_end = left;
-    }
+    // The frame handed out last is no longer needed.
+    GiveBackRoom();
+    // The silence before the next frame counts from here, once the first one came.
+    m_idleDeadlineSet = m_idleTimeoutMs != 0 && m_delivered && m_begin == m_end;
+    if (m_idleDeadlineSet)
+        m_idleDeadlineMs = MonotonicMs() + m_idleTimeoutMs;
     for (;;) {
         const std::size_t available = m_end - m_begin;
         std::size_t needed = kHeaderSize;
         if (available >= kHeaderSize) {
-            const std::uint32_t size = FrameSize(m_buffer.data() + m_begin);
+            const std::uint32_t size = FrameSize(m_buffer.get() + m_begin);
             if (size == 0 || size > m_maxMessageSize)
                 return Status::Malformed;
             if (available >= kHeaderSize + size) {
-                payload = std::string_view(m_buffer.data() + m_begin + kHeaderSize, size);
+                payload = std::string_view(m_buffer.get() + m_begin + kHeaderSize, size);
                 m_begin += kHeaderSize + size;
                 m_delivered = true;
                 // The next frame's time starts with its first byte.
                 m_deadlineSet = m_incompleteTimeoutMs != 0 && m_begin != m_end;
                 if (m_deadlineSet)
-                    m_deadlineMs = NowMs() + m_incompleteTimeoutMs;
+                    m_deadlineMs = MonotonicMs() + m_incompleteTimeoutMs;
                 return Status::Frame;
             }
             needed = kHeaderSize + size;
         }
         if (m_begin > 0) {
             if (available > 0)
-                std::memmove(m_buffer.data(), m_buffer.data() + m_begin, available);
+                std::memmove(m_buffer.get(), m_buffer.get() + m_begin, available);
             m_end = available;
             m_begin = 0;
         }
-        // Room for one more chunk, doubling as the frame arrives but never past what the
-        // frame needs beyond that chunk: memory follows the bytes received.
-        if (m_buffer.size() - m_end < kReadChunk / 4) {
-            const std::size_t grown = std::max(m_buffer.size() * 2, m_end + kReadChunk);
-            m_buffer.resize(std::min(grown, std::max(needed, m_end + kReadChunk)));
+        // More room only when the frame needs it: doubling as it arrives, but never past
+        // what it needs beyond one more chunk, so that memory follows the bytes received.
+        const std::size_t free = m_capacity - m_end;
+        if (free == 0 || (needed > m_capacity && free < kReadChunk / 4)) {
+            const std::size_t grown = std::min(std::max(m_capacity * 2, kReadChunk), std::max(needed, m_end + kReadChunk));
+            if (m_gate && grown > m_freeRoom && !m_widened) {
+                if (!m_gate->Widen(m_deadlineSet ? m_deadlineMs : -1))
+                    return Status::TimedOut;
+                m_widened = true;
+            }
+            Reallocate(grown);
         }
 
-        if (!WaitReadable(fd))
+        switch (WaitReadable(fd)) {
+        case Wait::FrameLate:
             return Status::TimedOut;
-        const ssize_t n = ::read(fd, m_buffer.data() + m_end, m_buffer.size() - m_end);
+        case Wait::Idle:
+            return Status::Idle;
+        case Wait::Readable:
+            break;
+        }
+        const ssize_t n = ::read(fd, m_buffer.get() + m_end, m_capacity - m_end);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -253,9 +289,12 @@ FrameReader::Status FrameReader::Next(int fd, std::string_view& payload)
         }
         if (n == 0)
             return m_end == m_begin ? Status::Closed : Status::Failed;
-        if (m_end == m_begin && m_incompleteTimeoutMs != 0 && m_delivered && !m_deadlineSet) {
-            m_deadlineSet = true;
-            m_deadlineMs = NowMs() + m_incompleteTimeoutMs;
+        if (m_end == m_begin) {
+            m_idleDeadlineSet = false;
+            if (m_incompleteTimeoutMs != 0 && m_delivered && !m_deadlineSet) {
+                m_deadlineSet = true;
+                m_deadlineMs = MonotonicMs() + m_incompleteTimeoutMs;
+            }
         }
         m_end += static_cast<std::size_t>(n);
     }

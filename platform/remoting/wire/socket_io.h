@@ -6,9 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace uvo {
 namespace remoting {
@@ -19,6 +19,9 @@ constexpr std::uint32_t kDefaultMaxMessageSize = 16u * 1024u * 1024u;
 // thread when the service hangs.
 constexpr std::uint32_t kDefaultCallTimeoutMs = 3000;
 constexpr std::size_t kHeaderSize = 4;
+
+// Milliseconds of the monotonic clock: what the remoting's deadlines are counted in.
+std::int64_t MonotonicMs() noexcept;
 
 // The code of a connection that broke or was closed.
 result_t ConnectionBrokenResult() noexcept;
@@ -42,43 +45,83 @@ void AppendFrame(std::string& out, std::string_view payload);
 // what follows them: for a payload written in place.
 void SetFrameHeader(std::string& frame);
 
+// Asked by a frame reader before its room grows past what any peer may have, for a frame
+// that needs more: it may wait for its turn until `deadlineMs` (monotonic milliseconds; -1:
+// none). False: the frame is not read (the reader answers TimedOut).
+class RoomGate {
+public:
+    virtual bool Widen(std::int64_t deadlineMs) = 0;
+
+protected:
+    ~RoomGate() = default;
+};
+
 // Cuts frames out of what a socket delivers. One reader per socket.
 //
 // The buffer grows with what arrives, never with what a header announces: a peer that
-// sends a header alone costs a read chunk, not the announced size. After a large frame
-// the room goes back once the frame has been handed out.
+// sends a header alone costs a read chunk of address room, and only the bytes it sends
+// are written (the room is not cleared first). After a large frame the room goes back
+// once the frame has been handed out.
 class FrameReader {
 public:
-    enum class Status { Frame, Closed, Failed, Malformed, TimedOut };
+    enum class Status { Frame, Closed, Failed, Malformed, TimedOut, Idle };
 
     // `incompleteTimeoutMs` (0: none): how long the peer may take over its first frame, and
-    // over each frame it has started; waiting between frames is not limited.
+    // over each frame it has started. Waiting between frames is limited only by the idle
+    // timeout, when one is set.
     explicit FrameReader(std::uint32_t maxMessageSize, std::uint32_t incompleteTimeoutMs = 0);
+
+    // How long the peer may stay silent between two frames, from the next wait on (0: for
+    // ever). The first frame is the incomplete timeout's.
+    void SetIdleTimeout(std::uint32_t idleTimeoutMs) noexcept { m_idleTimeoutMs = idleTimeoutMs; }
+
+    // Room beyond `freeRoom` bytes needs `gate`'s leave (null: none needed). Once asked, the
+    // leave holds until the room is given back.
+    void SetRoomGate(std::size_t freeRoom, RoomGate* gate) noexcept
+    {
+        m_freeRoom = freeRoom;
+        m_gate = gate;
+    }
+    // Gives back room of a large frame handed out (as Next does first): `payload` is then
+    // no longer valid. True when the reader holds no more than the free room now.
+    bool GiveBackRoom();
 
     // Blocks until a whole frame is there. `payload` stays valid until the next call.
     // Closed: the peer ended the stream between frames. Failed: a read error, or the
     // stream ended inside a frame. Malformed: an empty or oversized frame. TimedOut: the
-    // first frame, or a started one, did not complete in time.
+    // first frame, or a started one, did not complete in time. Idle: no frame started
+    // within the idle timeout.
     Status Next(int fd, std::string_view& payload);
     // True when Next can return a frame without reading.
     bool HasBufferedFrame() const noexcept;
     // The bytes the reader holds room for (for tests and figures).
-    std::size_t Capacity() const noexcept { return m_buffer.capacity(); }
+    std::size_t Capacity() const noexcept { return m_capacity; }
     // Gives the buffer's memory back; what was buffered is dropped.
     void Release() noexcept;
 
 private:
-    bool WaitReadable(int fd);
+    enum class Wait { Readable, FrameLate, Idle };
+    Wait WaitReadable(int fd);
+    // Room for `capacity` bytes, the unread ones moved to its start.
+    void Reallocate(std::size_t capacity);
 
     std::uint32_t m_maxMessageSize;
     std::uint32_t m_incompleteTimeoutMs;
-    std::vector<char> m_buffer;
+    std::uint32_t m_idleTimeoutMs = 0;
+    std::size_t m_freeRoom = 0;
+    RoomGate* m_gate = nullptr;
+    bool m_widened = false;   // the gate gave leave for the room held
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_capacity = 0;
     std::size_t m_begin = 0;
     std::size_t m_end = 0;
     bool m_delivered = false;
     // When the frame being waited for has to be complete (with a timeout only).
     bool m_deadlineSet = false;
     std::int64_t m_deadlineMs = 0;
+    // When the silence between two frames ends the wait (with an idle timeout only).
+    bool m_idleDeadlineSet = false;
+    std::int64_t m_idleDeadlineMs = 0;
 };
 
 } // namespace wire

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 namespace {
 
 using stand_in_test::Fetch;
@@ -100,6 +103,40 @@ TEST_P(AppSettingsHandlerTest, CloudNetworkChangesNeedTheStatementAccepted)
     for (const auto& c : cases) {
         EXPECT_EQ(static_cast<std::uint32_t>(Change(c.name, c.value, c.acceptWun)), c.code) << c.name << c.value;
         EXPECT_EQ(service.Core().appSettings().Settings().WunUsage, c.wunAfter) << c.name << c.value;
+    }
+}
+
+// A name is the whole text, zero bytes included: "TraceLevel\0x" names no setting (taken
+// and ignored, as any unknown name), "Detailed\0" is no trace level.
+TEST_P(AppSettingsHandlerTest, ZeroBytesInsideNamesAndValuesAreTheirsToo)
+{
+    struct Case {
+        std::string_view name;
+        std::string_view value;
+        std::uint32_t code;
+        std::uint32_t traceAfter;
+        std::uint32_t wunAfter;
+    };
+    using namespace std::string_view_literals;
+    const Case cases[] = {
+        {"TraceLevel\0x"sv, "Detailed"sv, 0, 0, 0},
+        {"TraceLevel"sv, "Detailed\0"sv, 0x2D280003u, 0, 0},
+        {"TraceLevel"sv, "Detailed\0Detailed"sv, 0x2D280003u, 0, 0},
+        {"UseWUN\0"sv, "Extended"sv, 0, 0, 0},
+        {"UseWUN"sv, "Extended\0"sv, 0x2D280003u, 0, 0},
+        {"TraceLevel"sv, "Detailed"sv, 0, 2, 0},
+    };
+    for (const auto& c : cases) {
+        qmx::settings::SettingsChangeList list;
+        list.settingsId = qmx::settings::AppSettings::kSerId;
+        list.AddChange(uvo::types::string8_t(c.name), uvo::types::string8_t(c.value));
+        qmx::AppSettingsChangeOptions options;
+        options.acceptWun = true;
+        qmx::ValidationMessages messages;
+        const std::string what = std::string(c.name) + "=" + std::string(c.value);
+        EXPECT_EQ(static_cast<std::uint32_t>(Handler()->SetAppSettings(list, messages, options)), c.code) << what;
+        EXPECT_EQ(service.Core().appSettings().Settings().TraceLevel, c.traceAfter) << what;
+        EXPECT_EQ(service.Core().appSettings().Settings().WunUsage, c.wunAfter) << what;
     }
 }
 

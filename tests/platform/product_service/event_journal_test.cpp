@@ -4,6 +4,7 @@
 #include <make_event.h>
 #include <scenario.h>
 #include <stand_in_service.h>
+#include <stand_in_support.h>
 #include <stores/journal_store.h>
 
 #include <types/services/event_storer.h>
@@ -12,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -169,6 +173,94 @@ TEST(EventJournalQuery, AnythingElseIsRefused)
         EXPECT_EQ(store.Query(filter, events), kInvalidArgument);
         EXPECT_EQ(events.size(), 1u);
     }
+}
+
+// A scan costs events times conditions: the cap lies far above the program's largest
+// query (39 event types of the system audit with its id, date and task conditions).
+TEST(EventJournalQuery, ConditionsAreCappedFarAboveTheProgramsLargestQuery)
+{
+    product_service::JournalStore store(SmallJournal());
+    for (const std::size_t count : {std::size_t{45}, product_service::kMaxQueryConditions,
+                                    product_service::kMaxQueryConditions + 1, std::size_t{10000}}) {
+        qmx::QueryFilter filter;
+        filter.order = kDesc;
+        for (std::size_t i = 0; i < count; ++i)
+            filter.AddCondition(Condition("EventType", "==", U32(static_cast<std::uint32_t>(i)), u"OR"));
+        uvo::types::vector_t<qmx::Event> events;
+        EXPECT_EQ(store.Query(filter, events), count <= product_service::kMaxQueryConditions ? uvo::sOk : kInvalidArgument)
+            << count << " conditions";
+    }
+}
+
+// A query reads the events stored when it began, without the journal's lock: one that
+// takes its time holds up neither the writers nor another client's query.
+TEST(ConcurrentEventJournal, AScanUnderWayHoldsUpNeitherWritersNorAnotherClient)
+{
+    product_service::ServiceState state;
+    state.journal = product_service::GenerateJournal(5000, 1000, 1000 + 30 * kDay);
+    StandInService service(StandInTransport::kSocket, std::move(state));
+
+    // The heavy query stops at its first event until it is let go.
+    std::promise<void> letGo;
+    std::shared_future<void> released = letGo.get_future().share();
+    std::atomic<bool> scanning{false};
+    std::size_t seenByTheHeavyOne = 0;
+    std::thread heavy([&] {
+        qmx::QueryFilter all;
+        all.order = kDesc;
+        service.Core().journal().Query(all, [&](const qmx::Event&) {
+            if (!scanning.exchange(true))
+                released.wait();
+            ++seenByTheHeavyOne;
+            return true;
+        });
+    });
+    // Whatever fails below, the heavy one is let go and joined.
+    struct LetGo {
+        std::promise<void>& letGo;
+        std::thread& heavy;
+        bool given = false;
+        void Now()
+        {
+            if (!given)
+                letGo.set_value();
+            given = true;
+        }
+        ~LetGo()
+        {
+            Now();
+            if (heavy.joinable())
+                heavy.join();
+        }
+    } release{letGo, heavy};
+    ASSERT_TRUE(WaitUntil([&] { return scanning.load(); }));
+
+    // A writer, then another client at half the program's call timeout: neither waits for
+    // the scan (were they to, they would be let go after the wait below, and fail).
+    uvo::objptr_t<uvo::IRemoteConnection> connection;
+    ASSERT_EQ(stand_in_test::Connect(service.Factory(), service.Address(), connection, 1500), uvo::sOk);
+    auto storer = stand_in_test::Fetch<qmx::IEventStorer>(connection.get());
+    ASSERT_TRUE(storer);
+    std::uint64_t recorded = 0;
+    result_t answer = uvo::errors::eUnexpected;
+    uvo::types::vector_t<qmx::Event> events;
+    auto meanwhile = std::async(std::launch::async, [&] {
+        recorded = service.Core().RecordEvent(MakeEvent(22));
+        qmx::QueryFilter page;
+        page.order = kDesc;
+        page.limit = 10;
+        uvo::optional_t<uvo::types::string16_t> info;
+        answer = storer->Query(page, events, info);
+    });
+    EXPECT_EQ(meanwhile.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    release.Now();
+    meanwhile.get();
+    EXPECT_EQ(answer, uvo::sOk);
+    ASSERT_EQ(events.size(), 10u);
+    EXPECT_EQ(events[0].id, recorded);
+    heavy.join();
+    // The heavy one read its own snapshot, without what came after it began.
+    EXPECT_EQ(seenByTheHeavyOne, 5000u);
 }
 
 TEST(EventJournalStore, IdsStayUniqueAndIncreasing)

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -174,6 +176,57 @@ TEST_P(StandInTaskManager, UpdateRunPublishesUpdateProgress)
     const auto story = Story(6);
     EXPECT_NE(std::find(story.begin(), story.end(), std::make_pair(42u, std::uint64_t{100})), story.end());
     EXPECT_TRUE(service.Core().appInfo().Get().rollbackAvailable);
+}
+
+// The main page reads the last full scan from the application information right after the
+// scan's "stopped": only a full scan that ran to its end dates it, in seconds since 1970.
+TEST_P(StandInTaskManager, OnlyACompletedFullScanDatesTheLastFullScan)
+{
+    struct Case {
+        const char* what;
+        bool custom;          // a custom scan rather than "Scan_My_Computer"
+        bool stoppedByUser;   // a stop command ends the run before its end
+        bool dated;
+    };
+    const Case cases[] = {
+        {"full scan run to its end", false, false, true},
+        {"full scan stopped by the user", false, true, false},
+        {"custom scan run to its end", true, false, false},
+    };
+    Subscribe();
+    constexpr std::uint64_t kLongAgo = 1500000000;
+    for (const Case& c : cases) {
+        service.Core().appInfo().Update([](qmx::AppInfo& info) { info.lastMyCompScanTime = kLongAgo; });
+        service.Core().tasks().SetRunStep(std::chrono::milliseconds(c.stoppedByUser ? 400 : 5));
+        const std::size_t seen = log->Events().size();
+        const auto before = static_cast<std::uint64_t>(std::time(nullptr));
+        qmx::core::TaskId id = 2;
+        if (c.custom)
+            id = service.Core().tasks().StartCustomScan({u"/home/user"}, true, 1000);
+        else
+            ASSERT_EQ(manager->StartTask(string16_t(u"Scan_My_Computer")), uvo::sOk) << c.what;
+        // The task's state changes since this case began.
+        const auto reached = [&](std::uint64_t state) {
+            const auto events = log->Events();
+            for (std::size_t i = seen; i < events.size(); ++i)
+                if (events[i].type == 1 && U64Field(events[i], 8) == id && U64Field(events[i], 9) == state)
+                    return true;
+            return false;
+        };
+        if (c.stoppedByUser) {
+            ASSERT_TRUE(zolm_test::WaitUntil([&] { return reached(1); })) << c.what;
+            ASSERT_EQ(manager->StopTask(string16_t(u"Scan_My_Computer")), uvo::sOk) << c.what;
+        }
+        ASSERT_TRUE(zolm_test::WaitUntil([&] { return reached(6); })) << c.what;
+        const auto after = static_cast<std::uint64_t>(std::time(nullptr));
+        const std::uint64_t dated = service.Core().appInfo().Get().lastMyCompScanTime;
+        if (c.dated) {
+            EXPECT_GE(dated, before) << c.what;
+            EXPECT_LE(dated, after) << c.what;
+        } else {
+            EXPECT_EQ(dated, kLongAgo) << c.what;
+        }
+    }
 }
 
 TEST_P(StandInTaskManager, CustomScanIsCreatedRunAndRemovedWhileItsStatisticsStay)

@@ -329,3 +329,73 @@ TEST(EventCodec, DirectTextRefusesWhatTheTreeRefuses)
 }
 
 } // namespace
+
+namespace {
+
+// Counts a tree's values.
+std::size_t ValuesOf(const Json::Value& value)
+{
+    std::size_t count = 1;
+    if (value.isArray() || value.isObject())
+        for (const Json::Value& member : value)
+            count += ValuesOf(member);
+    return count;
+}
+
+} // namespace
+
+// The measure is an upper bound of what the tree holds, read from the bytes alone: what
+// strings hold (brackets, commas, escaped quotes) counts for nothing.
+TEST(JsonMeasure, BoundsTheTreeBeforeItIsBuilt)
+{
+    struct Case {
+        const char* text;
+        std::size_t values;
+        std::size_t depth;
+    };
+    const Case cases[] = {
+        {"{}", 3, 1},
+        {"[1,2,3]", 5, 1},
+        {R"({"a":[1,[2,[3]]],"b":{"c":null}})", 14, 4},
+        {R"(["[,{", "\"]", "\\", ","])", 6, 1},
+        {R"({"k":"call","id":8,"a":{}})", 7, 2},
+    };
+    for (const Case& c : cases) {
+        const codec::JsonShape shape = codec::MeasureJson(c.text);
+        EXPECT_EQ(shape.values, c.values) << c.text;
+        EXPECT_EQ(shape.depth, c.depth) << c.text;
+        EXPECT_GE(shape.values, ValuesOf(Parse(c.text))) << c.text;
+    }
+}
+
+TEST(JsonMeasure, AParserWithALimitRefusesLargerTreesUnbuilt)
+{
+    std::string ids = "[";
+    for (int i = 0; i < 999; ++i)
+        ids += "1,";
+    ids += "1]";   // 1,000 numbers: 1,002 by the measure
+    struct Case {
+        std::size_t limit;
+        std::string text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {0, ids, true},
+        {1002, ids, true},
+        {1001, ids, false},
+        // Deeper than any message: refused by the measure, whatever the limit.
+        {0, std::string(65, '[') + std::string(65, ']'), false},
+        {1000, std::string(64, '[') + std::string(64, ']'), true},
+    };
+    for (const Case& c : cases) {
+        codec::JsonParser parser(c.limit);
+        Json::Value value;
+        std::string error;
+        EXPECT_EQ(parser.Parse(c.text, value, error), c.accepted) << c.limit << ": " << c.text.substr(0, 40);
+        EXPECT_EQ(error.empty(), c.accepted) << error;
+        // Refused by the measure: no tree was begun.
+        if (!c.accepted && c.limit != 0) {
+            EXPECT_TRUE(value.isNull()) << c.limit;
+        }
+    }
+}

@@ -4,13 +4,19 @@
 
 #include "stand_in_support.h"
 
+#include "codec/json_io.h"
 #include "remoting.h"
 #include "server/remote_server.h"
 #include "service_core.h"
 #include "socket_service.h"
 #include "wire/socket_io.h"
 
+#include <types/services/backup_manager.h>
+#include <types/services/event_storer.h>
 #include <types/services/event_subscriber.h>
+#include <types/services/product_info_provider.h>
+
+#include <uvo/remoting/anyptr.h>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +29,9 @@
 #include <thread>
 #include <vector>
 
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -145,6 +153,38 @@ TEST(FrameReaderTimeout, OnlyTheFirstFrameAndStartedFramesAreTimed)
     }
 }
 
+TEST(FrameReaderTimeout, SilenceBetweenFramesEndsTheWaitOnlyWithAnIdleTimeout)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t idleMs;
+        std::string later;   // sent soon after the first frame was read
+        FrameReader::Status second;
+    };
+    const std::vector<Case> cases = {
+        {"no idle timeout", 0, Frame("two"), FrameReader::Status::Frame},
+        {"a frame within the idle time", 20000, Frame("two"), FrameReader::Status::Frame},
+        {"silence past the idle time", 100, "", FrameReader::Status::Idle},
+        // Once a frame has begun, its own time applies, not the idle one.
+        {"a frame begun within the idle time", 20000, Header(3) + "t", FrameReader::Status::TimedOut},
+    };
+    for (const auto& c : cases) {
+        SocketPair pair;
+        pair.Send(Frame("one"));
+        FrameReader reader(1u << 20, 300);
+        reader.SetIdleTimeout(c.idleMs);
+        std::string_view payload;
+        ASSERT_EQ(reader.Next(pair.fds[0], payload), FrameReader::Status::Frame) << c.what;
+        std::thread writer([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.later.empty() ? 0 : 50));
+            if (!c.later.empty())
+                uvo::remoting::wire::SendAll(pair.fds[1], c.later.data(), c.later.size());
+        });
+        EXPECT_EQ(reader.Next(pair.fds[0], payload), c.second) << c.what;
+        writer.join();
+    }
+}
+
 // --- the server -------------------------------------------------------------------------
 
 int RawConnect(const std::string& address)
@@ -183,11 +223,11 @@ std::string CallRole(int fd, std::uint32_t timeoutMs = 20000)
 
 class ServiceLimits : public ::testing::Test {
 protected:
-    void Start(RemoteServer::Options options)
+    void Start(RemoteServer::Options options, product_service::ServiceState state = {})
     {
         options.address = dir.File("service.sock");
         address = options.address;
-        core = ServiceCore::Create({});
+        core = ServiceCore::Create(std::move(state));
         server = std::make_unique<RemoteServer>(options, [core = core](const uvo::remoting::PeerIdentity& peer,
                                                                         uvo::IServiceLocator** session) {
             product_service::ClientIdentity client;
@@ -196,6 +236,18 @@ protected:
             return core->OpenSession(client, session);
         });
         ASSERT_EQ(server->Start(), uvo::sOk);
+    }
+    // A client of the remoting's own, taking messages up to `maxMessageSize` (0: the default).
+    objptr_t<uvo::IRemoteConnection> Client(std::uint32_t maxMessageSize = 0)
+    {
+        objptr_t<uvo::IRemoteConnectionFactory> factory;
+        objptr_t<uvo::IRemoteConnection> connection;
+        auto settings = Settings(address);
+        if (maxMessageSize)
+            settings.maxMessageSize = maxMessageSize;
+        if (UVO_SUCCEEDED(uvo::remoting::CreateSocketConnectionFactory(nullptr, factory.Ref())))
+            factory->CreateRemoteRpc(uvo::utils::MakeAnyptr(settings), connection.Ref());
+        return connection;
     }
     void TearDown() override
     {
@@ -214,12 +266,11 @@ protected:
 };
 
 // As another user, in a child process: connects, calls, and reports the reply on a pipe.
-std::string CallRoleAs(uid_t uid, const std::string& address)
+std::string CallAs(uid_t uid, const std::string& address, const std::string& call)
 {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
         return "no pipe";
-    const std::string call = Frame(kRoleCall);
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipeFds[0]);
@@ -253,6 +304,123 @@ std::string CallRoleAs(uid_t uid, const std::string& address)
     int status = 0;
     ::waitpid(child, &status, 0);
     return out;
+}
+
+std::string CallRoleAs(uid_t uid, const std::string& address)
+{
+    return CallAs(uid, address, Frame(kRoleCall));
+}
+
+// A call whose tree holds about `count` values: the removal of that many backup objects.
+std::string RemoveIdsCall(std::size_t count)
+{
+    std::string ids;
+    for (std::size_t i = 0; i < count; ++i)
+        ids += i ? ",1" : "1";
+    return R"({"a":{"ids":[)" + ids + R"(]},"id":3,"if":)" + std::to_string(qmx::IQmxBackupManager::iid) +
+           R"(,"k":"call","op":"RemoveByIds"})";
+}
+
+bool ReadableWithin(int fd, int ms)
+{
+    pollfd entry{fd, POLLIN, 0};
+    return ::poll(&entry, 1, ms) > 0;
+}
+
+// The one message the service sends on `fd` (within 20 s), parsed; null when none came.
+Json::Value NextMessage(int fd)
+{
+    FrameReader reader(1u << 20, 20000);
+    std::string_view payload;
+    Json::Value message;
+    std::string error;
+    if (reader.Next(fd, payload) == FrameReader::Status::Frame)
+        uvo::remoting::codec::JsonParser().Parse(payload, message, error);
+    return message;
+}
+
+// What a message would cost as a tree is known from its bytes: one of too many values, or
+// nested too deep, is answered with an error message and never parsed.
+TEST_F(ServiceLimits, AMessageWhoseTreeWouldBeTooLargeIsRefusedUnparsed)
+{
+    RemoteServer::Options options;
+    options.maxValuesPerMessage = 10000;
+    Start(options);
+    struct Case {
+        const char* what;
+        std::string call;
+        bool served;
+    };
+    const std::vector<Case> cases = {
+        {"below the limit", RemoveIdsCall(9000), true},
+        {"over the limit", RemoveIdsCall(20000), false},
+        {"nested deeper than any message",
+         R"({"a":{"ids":)" + std::string(70, '[') + std::string(70, ']') + R"(},"id":3,"k":"call"})",
+         false},
+    };
+    for (const Case& c : cases) {
+        const int fd = RawConnect(address);
+        const std::string frame = Frame(c.call);
+        ASSERT_EQ(uvo::remoting::wire::SendAll(fd, frame.data(), frame.size()), uvo::sOk) << c.what;
+        const Json::Value answer = NextMessage(fd);
+        if (c.served) {
+            EXPECT_EQ(answer["k"].asString(), "reply") << c.what;
+            EXPECT_EQ(answer["r"].asInt(), 0) << c.what;
+        } else {
+            EXPECT_EQ(answer["k"].asString(), "error") << c.what;
+            EXPECT_EQ(static_cast<std::uint32_t>(answer["r"].asInt()), 0x8000005Cu) << c.what;
+            EXPECT_TRUE(ClosedWithin(fd, 20)) << c.what;
+        }
+        ::close(fd);
+    }
+    // The service goes on for the next client.
+    const int fd = RawConnect(address);
+    held.push_back(fd);
+    EXPECT_NE(CallRole(fd).find(R"("k":"reply")"), std::string::npos);
+}
+
+// Its tests of what several clients do at once are run by the thread sanitizer's build too.
+class ConcurrentServiceLimits : public ServiceLimits {};
+
+// However many connections one user opens, its costly messages (past a light one's room or
+// tree) are read one at a time; a light call of its own, and another user's costly one,
+// do not wait for them.
+TEST_F(ConcurrentServiceLimits, CostlyMessagesOfOneUserTakeTurns)
+{
+    RemoteServer::Options options;
+    options.lightMessageBytes = 64 * 1024;
+    options.incompleteMessageTimeoutMs = 20000;
+    Start(options);
+    const std::string costly = Frame(RemoveIdsCall(200000));
+    ASSERT_GT(costly.size(), 4 * options.lightMessageBytes);
+
+    // The first stops halfway through its message, holding its user's turn.
+    const int first = RawConnect(address);
+    held.push_back(first);
+    ASSERT_EQ(uvo::remoting::wire::SendAll(first, costly.data(), costly.size() / 2), uvo::sOk);
+    // All of it read, far past a light message's room: the turn is the first's.
+    ASSERT_TRUE(WaitUntil([&] {
+        int unread = -1;
+        return ::ioctl(first, SIOCOUTQ, &unread) == 0 && unread == 0;
+    }));
+    // The second sends a whole one (on a thread: the service stops reading it meanwhile).
+    const int second = RawConnect(address);
+    held.push_back(second);
+    std::thread sender([&] { uvo::remoting::wire::SendAll(second, costly.data(), costly.size()); });
+    const int light = RawConnect(address);
+    held.push_back(light);
+    EXPECT_NE(CallRole(light).find(R"("k":"reply")"), std::string::npos);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chmod(dir.Path().c_str(), 0711), 0);
+        EXPECT_NE(CallAs(4242, address, costly).find(R"("k":"reply")"), std::string::npos) << "another user waited";
+    }
+    EXPECT_FALSE(ReadableWithin(second, 300)) << "the second went ahead of the first";
+
+    ASSERT_EQ(uvo::remoting::wire::SendAll(first, costly.data() + costly.size() / 2, costly.size() - costly.size() / 2),
+              uvo::sOk);
+    EXPECT_EQ(NextMessage(first)["k"].asString(), "reply");
+    EXPECT_EQ(NextMessage(second)["k"].asString(), "reply");
+    sender.join();
 }
 
 TEST_F(ServiceLimits, OneUserHoldingIdleConnectionsDoesNotShutOutAnother)
@@ -316,7 +484,7 @@ TEST_F(ServiceLimits, ConnectionsThatSendNoCompleteMessageAreClosedInTime)
         EXPECT_TRUE(ClosedWithin(fd, 20)) << c.what;
         ::close(fd);
     }
-    // A client that has called may wait as long as it likes before its next call.
+    // A client that has called may wait longer than that before its next call.
     const int fd = RawConnect(address);
     held.push_back(fd);
     EXPECT_NE(CallRole(fd).find(R"("k":"reply")"), std::string::npos);
@@ -324,15 +492,117 @@ TEST_F(ServiceLimits, ConnectionsThatSendNoCompleteMessageAreClosedInTime)
     EXPECT_NE(CallRole(fd).find(R"("k":"reply")"), std::string::npos);
 }
 
+// A user that holds all its connections after one call each is locked out only until they
+// have been idle for the idle timeout; a connection waiting for events is never idle.
+TEST_F(ServiceLimits, IdleConnectionsGoAndMakeRoomUnlessTheyWaitForEvents)
+{
+    RemoteServer::Options options;
+    options.idleTimeoutMs = 300;
+    Start(options);
+    const auto subscribed = Client();
+    ASSERT_TRUE(subscribed);
+    auto subscriber = Fetch<qmx::IEventSubscriber>(subscribed.get());
+    ASSERT_TRUE(subscriber);
+    objptr_t<RecordingReceiver> receiver(new RecordingReceiver);
+    ASSERT_EQ(subscriber->Subscribe(receiver.get(), qmx::EventFilter()), uvo::sOk);
+
+    const std::size_t share = RemoteServer::Options().maxConnectionsPerUser;
+    for (std::size_t i = 1; i < share; ++i) {
+        held.push_back(RawConnect(address));
+        ASSERT_NE(CallRole(held.back()).find(R"("k":"reply")"), std::string::npos) << i;
+    }
+    // The silent ones go; the one that waits for events stays and gets them.
+    for (std::size_t i = 0; i < held.size(); ++i)
+        EXPECT_TRUE(ClosedWithin(held[i], 20)) << i;
+    const std::uint64_t id = core->PushEvent(MakeEvent(7));
+    ASSERT_TRUE(receiver->WaitFor(1));
+    EXPECT_EQ(receiver->Ids(), std::vector<std::uint64_t>{id});
+    // Their room is the user's again.
+    const int next = RawConnect(address);
+    held.push_back(next);
+    EXPECT_NE(CallRole(next).find(R"("k":"reply")"), std::string::npos);
+    EXPECT_EQ(subscriber->Unsubscribe(receiver.get()), uvo::sOk);
+}
+
+// A reply the client would take for a broken connection is refused with 0x8000005C: a
+// shortened list answered as whole would be a failure reported as success. The pages the
+// program asks for stay answered whole, and the connection goes on.
+TEST_F(ServiceLimits, RepliesBeyondTheClientsLimitAreRefusedNeverShortened)
+{
+    constexpr std::uint32_t kLimit = 64 * 1024;
+    RemoteServer::Options options;
+    options.maxMessageSize = kLimit;
+    product_service::ServiceState state;
+    state.journal = product_service::GenerateJournal(2000, 1000, 1000 + 30 * 86400);
+    for (std::uint64_t id = 1; id <= 2000; ++id) {
+        product_service::BackupObject object;
+        object.info.id = id;
+        state.backup.objects.push_back(object);
+    }
+    Start(options, std::move(state));
+    const auto connection = Client(kLimit);
+    ASSERT_TRUE(connection);
+    auto storer = Fetch<qmx::IEventStorer>(connection.get());
+    ASSERT_TRUE(storer);
+
+    struct Case {
+        const char* what;
+        std::uint32_t limit;
+        bool oneType;   // only the events of one rare type
+        result_t result;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {"the whole journal", qmx::query::kNoLimit, false, uvo::errors::eInvalidSize, 0},
+        {"a page of 100", 100, false, uvo::sOk, 100},
+        {"the newest one", 1, false, uvo::sOk, 1},
+        {"every event of a rare type, unlimited", qmx::query::kNoLimit, true, uvo::sOk, 0},
+    };
+    std::size_t rare = 0;
+    {
+        uvo::types::vector_t<qmx::Event> all;
+        qmx::QueryFilter everything;
+        everything.order = qmx::query::kEventIdDescending;
+        ASSERT_EQ(core->journal().Query(everything, all), uvo::sOk);
+        for (const auto& event : all)
+            rare += event.type == 74 ? 1 : 0;
+    }
+    ASSERT_GT(rare, 0u);
+    for (const Case& c : cases) {
+        qmx::QueryFilter filter;
+        filter.order = qmx::query::kEventIdDescending;
+        filter.limit = c.limit;
+        if (c.oneType)
+            filter.AddCondition(qmx::QueryCondition("EventType", "==", uvo::types::variant_t(std::uint32_t{74})));
+        uvo::types::vector_t<qmx::Event> events;
+        events.push_back(MakeEvent(1));
+        uvo::optional_t<uvo::types::string16_t> info;
+        EXPECT_EQ(storer->Query(filter, events, info), c.result) << c.what;
+        if (UVO_SUCCEEDED(c.result))
+            EXPECT_EQ(events.size(), c.oneType ? rare : c.count) << c.what;
+        else
+            EXPECT_EQ(events.size(), 1u) << c.what << ": the caller's list was touched";
+    }
+
+    // Any other answer too: the whole backup list does not fit either.
+    auto backup = Fetch<qmx::IQmxBackupManager>(connection.get());
+    ASSERT_TRUE(backup);
+    qmx::BackupItems items;
+    EXPECT_EQ(backup->Query(qmx::QueryFilter(), items), uvo::errors::eInvalidSize);
+    EXPECT_TRUE(items.empty());
+    auto role = Fetch<qmx::IProductInfoProvider>(connection.get());
+    ASSERT_TRUE(role);
+    std::uint32_t value = 0;
+    EXPECT_EQ(role->GetCurrentUserRole(value), uvo::sOk);
+}
+
 TEST_F(ServiceLimits, SubscriptionsPerConnectionAreCapped)
 {
     RemoteServer::Options options;
     options.maxSubscriptionsPerConnection = 3;
     Start(options);
-    objptr_t<uvo::IRemoteConnectionFactory> factory;
-    ASSERT_EQ(uvo::remoting::CreateSocketConnectionFactory(nullptr, factory.Ref()), uvo::sOk);
-    objptr_t<uvo::IRemoteConnection> connection;
-    ASSERT_EQ(Connect(factory.get(), address, connection), uvo::sOk);
+    const auto connection = Client();
+    ASSERT_TRUE(connection);
     auto subscriber = Fetch<qmx::IEventSubscriber>(connection.get());
     ASSERT_TRUE(subscriber);
 

@@ -1,0 +1,45 @@
+#include "scenario/seeds.h"
+
+#include "codec/event_codec.h"
+#include "codec/json_io.h"
+#include "stores/journal_store.h"
+
+#include <ctime>
+#include <iterator>
+
+namespace product_service {
+
+namespace codec = uvo::remoting::codec;
+
+void ReadScenarioEvents(const Json::Value& list, const char* what, std::vector<qmx::Event>& events)
+{
+    for (const Json::Value& event : codec::RequireArray(list, what)) {
+        Json::Value completed = codec::RequireObject(event, "event");
+        if (!completed.isMember("id"))
+            completed["id"] = 0;
+        if (!completed.isMember("date"))
+            completed["date"] = Json::Int64(std::time(nullptr));
+        events.push_back(codec::DecodeEvent(completed));
+    }
+}
+
+void SeedFromScenario(const Json::Value& scenario, std::vector<qmx::Event>& journal)
+{
+    const Json::Value* section = codec::OptionalMember(scenario, "journal");
+    if (!section)
+        return;
+    codec::RequireObject(*section, "journal");
+    std::vector<qmx::Event> seeded;
+    if (const Json::Value* generate = codec::OptionalMember(*section, "generate")) {
+        codec::RequireObject(*generate, "generate");
+        const std::uint32_t count = codec::ReadUInt32(codec::Member(*generate, "count"), "count");
+        const std::uint32_t days = codec::ReadUInt32(codec::Member(*generate, "days"), "days");
+        const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+        seeded = GenerateJournal(count, now - static_cast<std::int64_t>(days) * 86400, now);
+    }
+    if (const Json::Value* list = codec::OptionalMember(*section, "events"))
+        ReadScenarioEvents(*list, "events", seeded);
+    journal.insert(journal.end(), std::make_move_iterator(seeded.begin()), std::make_move_iterator(seeded.end()));
+}
+
+} // namespace product_service
