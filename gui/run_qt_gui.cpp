@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QQmlApplicationEngine>
+#include <QThreadPool>
 #include <QTranslator>
 #include <QUrl>
 
@@ -34,6 +35,10 @@ namespace {
 
 constexpr char kTrayOnlyArgument[] = "--tray-only";
 constexpr char kRunQtGuiSignature[] = "RunQtGui";
+// Qt's shared pool does only the views' picture conversions here; at its default of one
+// thread per core it starts them all for the first panel-sized picture and keeps them for
+// half a minute.
+constexpr int kSharedPoolThreads = 2;
 
 } // namespace
 
@@ -104,6 +109,7 @@ int VrekGuiApp::RunQtGui()
         if (HasTrayOnlyArgument(*m_argc, m_argv))
             m_isTrayOnly = true;
 
+        QThreadPool::globalInstance()->setMaxThreadCount(kSharedPoolThreads);
         engine = std::make_unique<QQmlApplicationEngine>();
         contextObjects = std::make_unique<ContextObjects>(engine->rootContext());
         contextObjects->Set("serviceConnection", m_productConnection);
