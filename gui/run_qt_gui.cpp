@@ -22,6 +22,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include <malloc.h>
+
 // Resources of a static library must be pulled in by name.
 static void InitShellResources()
 {
@@ -39,6 +41,11 @@ constexpr char kRunQtGuiSignature[] = "RunQtGui";
 // thread per core it starts them all for the first panel-sized picture and keeps them for
 // half a minute.
 constexpr int kSharedPoolThreads = 2;
+// Blocks from this size up (a panel-sized picture is 1 MiB) are mapped on their own and go
+// back to the system when freed. Left to itself the allocator raises this bound to the size
+// of the first such block freed, and the next page's pictures then stay in the heap, which
+// never shrinks below what is still in use above them.
+constexpr int kMappedBlockSize = 256 * 1024;
 
 } // namespace
 
@@ -110,6 +117,7 @@ int VrekGuiApp::RunQtGui()
             m_isTrayOnly = true;
 
         QThreadPool::globalInstance()->setMaxThreadCount(kSharedPoolThreads);
+        ::mallopt(M_MMAP_THRESHOLD, kMappedBlockSize);
         engine = std::make_unique<QQmlApplicationEngine>();
         contextObjects = std::make_unique<ContextObjects>(engine->rootContext());
         contextObjects->Set("serviceConnection", m_productConnection);
