@@ -235,6 +235,8 @@ FrameReader::Status FrameReader::Next(int fd, std::string_view& payload)
     m_idleDeadlineSet = m_idleTimeoutMs != 0 && m_delivered && m_begin == m_end;
     if (m_idleDeadlineSet)
         m_idleDeadlineMs = MonotonicMs() + m_idleTimeoutMs;
+    if (m_quiet && m_begin == m_end && !m_quiet->Quiet(MonotonicMs()))
+        return Status::Claimed;
     for (;;) {
         const std::size_t available = m_end - m_begin;
         std::size_t needed = kHeaderSize;
@@ -290,6 +292,9 @@ FrameReader::Status FrameReader::Next(int fd, std::string_view& payload)
         if (n == 0)
             return m_end == m_begin ? Status::Closed : Status::Failed;
         if (m_end == m_begin) {
+            // Read, but never served: the connection is being closed from outside.
+            if (m_quiet && !m_quiet->Busy())
+                return Status::Claimed;
             m_idleDeadlineSet = false;
             if (m_incompleteTimeoutMs != 0 && m_delivered && !m_deadlineSet) {
                 m_deadlineSet = true;
