@@ -100,16 +100,13 @@ private:
 // once the frame has been handed out.
 class FrameReader {
 public:
-    enum class Status { Frame, Closed, Failed, Malformed, TimedOut, Idle, Claimed };
+    enum class Status { Frame, Closed, Failed, Malformed, TimedOut, Claimed };
 
     // `incompleteTimeoutMs` (0: none): how long the peer may take over its first frame, and
-    // over each frame it has started. Waiting between frames is limited only by the idle
-    // timeout, when one is set.
+    // over each frame it has started. Waiting between frames is not limited: a quiet peer
+    // is ended from outside, through its quiet mark.
     explicit FrameReader(std::uint32_t maxMessageSize, std::uint32_t incompleteTimeoutMs = 0);
 
-    // How long the peer may stay silent between two frames, from the next wait on (0: for
-    // ever). The first frame is the incomplete timeout's.
-    void SetIdleTimeout(std::uint32_t idleTimeoutMs) noexcept { m_idleTimeoutMs = idleTimeoutMs; }
     // Where the waits for the next frame are shown, from the next call of Next on (null:
     // nowhere; the mark then keeps what it last showed). It must outlive its use.
     void SetQuietMark(QuietMark* mark) noexcept { m_quiet = mark; }
@@ -128,8 +125,8 @@ public:
     // Blocks until a whole frame is there. `payload` stays valid until the next call.
     // Closed: the peer ended the stream between frames. Failed: a read error, or the
     // stream ended inside a frame. Malformed: an empty or oversized frame. TimedOut: the
-    // first frame, or a started one, did not complete in time. Idle: no frame started
-    // within the idle timeout. Claimed: the quiet mark was claimed before a frame began.
+    // first frame, or a started one, did not complete in time. Claimed: the quiet mark was
+    // claimed before a frame began.
     Status Next(int fd, std::string_view& payload);
     // True when Next can return a frame without reading.
     bool HasBufferedFrame() const noexcept;
@@ -139,14 +136,13 @@ public:
     void Release() noexcept;
 
 private:
-    enum class Wait { Readable, FrameLate, Idle };
+    enum class Wait { Readable, FrameLate };
     Wait WaitReadable(int fd);
     // Room for `capacity` bytes, the unread ones moved to its start.
     void Reallocate(std::size_t capacity);
 
     std::uint32_t m_maxMessageSize;
     std::uint32_t m_incompleteTimeoutMs;
-    std::uint32_t m_idleTimeoutMs = 0;
     QuietMark* m_quiet = nullptr;
     std::size_t m_freeRoom = 0;
     RoomGate* m_gate = nullptr;
@@ -159,9 +155,6 @@ private:
     // When the frame being waited for has to be complete (with a timeout only).
     bool m_deadlineSet = false;
     std::int64_t m_deadlineMs = 0;
-    // When the silence between two frames ends the wait (with an idle timeout only).
-    bool m_idleDeadlineSet = false;
-    std::int64_t m_idleDeadlineMs = 0;
 };
 
 } // namespace wire

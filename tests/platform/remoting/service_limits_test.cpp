@@ -154,32 +154,27 @@ TEST(FrameReaderTimeout, OnlyTheFirstFrameAndStartedFramesAreTimed)
     }
 }
 
-TEST(FrameReaderTimeout, SilenceBetweenFramesEndsTheWaitOnlyWithAnIdleTimeout)
+TEST(FrameReaderTimeout, SilenceBetweenFramesIsNotTimedButAFrameBegunIs)
 {
     struct Case {
         const char* what;
-        std::uint32_t idleMs;
-        std::string later;   // sent soon after the first frame was read
+        int delayMs;         // silence after the first frame was read
+        std::string later;   // sent after it
         FrameReader::Status second;
     };
     const std::vector<Case> cases = {
-        {"no idle timeout", 0, Frame("two"), FrameReader::Status::Frame},
-        {"a frame within the idle time", 20000, Frame("two"), FrameReader::Status::Frame},
-        {"silence past the idle time", 100, "", FrameReader::Status::Idle},
-        // Once a frame has begun, its own time applies, not the idle one.
-        {"a frame begun within the idle time", 20000, Header(3) + "t", FrameReader::Status::TimedOut},
+        {"a frame after silence longer than a frame's own time", 600, Frame("two"), FrameReader::Status::Frame},
+        {"a frame begun and not finished", 50, Header(3) + "t", FrameReader::Status::TimedOut},
     };
     for (const auto& c : cases) {
         SocketPair pair;
         pair.Send(Frame("one"));
         FrameReader reader(1u << 20, 300);
-        reader.SetIdleTimeout(c.idleMs);
         std::string_view payload;
         ASSERT_EQ(reader.Next(pair.fds[0], payload), FrameReader::Status::Frame) << c.what;
         std::thread writer([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(c.later.empty() ? 0 : 50));
-            if (!c.later.empty())
-                uvo::remoting::wire::SendAll(pair.fds[1], c.later.data(), c.later.size());
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.delayMs));
+            uvo::remoting::wire::SendAll(pair.fds[1], c.later.data(), c.later.size());
         });
         EXPECT_EQ(reader.Next(pair.fds[0], payload), c.second) << c.what;
         writer.join();
