@@ -37,9 +37,9 @@ export QT_MESSAGE_PATTERN='%{time process} %{message}'
 # Flooded events are told apart by their dates, long before any other in the journal.
 flood_first_date=1000000000
 back_button="24 54"
-# The reports page's controls in its window (the scan tasks' row; the period's list and its
-# last entry once the window is 940 x 800).
-scan_tasks_source="60 512"
+# The reports page's controls in its window once it is 940 x 800: the scan tasks' row, the
+# period's list and its last entry.
+scan_tasks_source="60 530"
 period_combo="304 134"
 entire_period_entry="304 278"
 
@@ -246,12 +246,13 @@ probe_page 03-end >/dev/null
 # task's), then the entire period; the page's own time from its reload to its first rows.
 click_in_window 95 508
 wait_for_page Reports/statistics 15 04-reports >/dev/null || fail "after the flood: no reports page"
-click_in_window $scan_tasks_source
-wait_for_page_prefix Reports/ 15 >/dev/null || fail "after the flood: no scan tasks' journal"
-sleep 2
 read -r id _ _ _ _ <<<"$(main_window)"
 xdotool windowsize "$id" 940 800
 sleep 0.5
+click_in_window $scan_tasks_source
+# The journal itself, not any reports state: the statistics shown before would pass a prefix.
+wait_for_page "Reports/events/*" 30 "" >/dev/null || fail "after the flood: no scan tasks' journal"
+sleep 2
 shown_lines() {
   grep -a "page shown: " "$ARTIFACTS/zolm-gui.out" | tail -n +$((shown_before + 1))
 }
@@ -264,8 +265,8 @@ for i in $(seq 300); do
   sleep 0.1
 done
 probe_page 05-reports-entire-period >/dev/null
-reload=$(shown_lines | grep -a "page shown: Reports/" | head -n 1)
-rows=$(shown_lines | grep -a -E "page shown: Reports/events(/|$)" | head -n 1)
+reload=$(shown_lines | grep -a "page shown: Reports/" | head -n 1 || true)
+rows=$(shown_lines | grep -a -E "page shown: Reports/events(/|$)" | head -n 1 || true)
 [ -n "$reload" ] && [ -n "$rows" ] || fail "after the flood: the entire period's journal did not show"
 echo "reports page: first page of the scan tasks' entire period (100 rows, $flood flooded events stored) $(awk -v a="$(awk '{ print $1 }' <<<"$reload")" -v b="$(awk '{ print $1 }' <<<"$rows")" 'BEGIN { printf "%.0f", (b - a) * 1000 }') ms from its reload (\"${reload#* page shown: }\") to its rows" |
   tee -a "$ARTIFACTS/figures.txt"

@@ -53,7 +53,9 @@ Item {
             verify(loaded(pictures[data.shown]))
             compare(pictures[data.shown].status, Image.Ready)
             verify(loaded(pictures[from]))
-            tryCompare(pictures[from], "opacity", 0, 5000)
+            // Exactly 0: tryCompare takes a number within 1e-5 as equal, which the fade passes
+            // through a frame before its end, while the picture is still drawn.
+            tryVerify(function () { return pictures[from].opacity === 0 }, 5000)
             compare(loaded(pictures[from]), false)
             compare(loaded(pictures[data.hidden]), false)
             compare(pictures[data.shown].opacity, 1)

@@ -113,9 +113,43 @@ std::size_t RemoteServer::ConnectionCountOf(uid_t uid) const
     std::lock_guard<std::mutex> lock(m_mutex);
     std::size_t live = 0;
     for (const auto& connection : m_connections)
-        if (!connection->IsFinished() && connection->Peer().uid == uid)
+        if (!connection->IsFinished() && !connection->IsReclaimed() && connection->Peer().uid == uid)
             ++live;
     return live;
+}
+
+bool RemoteServer::ReclaimQuietConnectionOf(uid_t uid, pid_t pid)
+{
+    if (m_options.reclaimQuietAfterMs == 0)
+        return false;
+    // A claim fails only for one that began a message meanwhile: it is not quiet any more.
+    for (;;) {
+        std::shared_ptr<ServerConnection> quietest;
+        std::int64_t since = -1;
+        const std::int64_t now = wire::MonotonicMs();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (const auto& connection : m_connections) {
+                if (connection->IsFinished() || connection->Peer().uid != uid)
+                    continue;
+                const std::int64_t quietSince = connection->QuietSinceMs();
+                if (quietSince < 0 || now - quietSince < static_cast<std::int64_t>(m_options.reclaimQuietAfterMs))
+                    continue;
+                if (!quietest || quietSince < since) {
+                    quietest = connection;
+                    since = quietSince;
+                }
+            }
+        }
+        if (!quietest)
+            return false;
+        if (quietest->Reclaim(since)) {
+            Log("uid " + std::to_string(uid) + " at its limit: connection of client " +
+                std::to_string(quietest->Peer().pid) + ", quiet for " + std::to_string((now - since) / 1000) +
+                " s, closed for client " + std::to_string(pid));
+            return true;
+        }
+    }
 }
 
 void RemoteServer::ReapFinished()
@@ -179,7 +213,8 @@ void RemoteServer::AcceptLoop() noexcept
             peer.uid = credentials.uid;
             peer.gid = credentials.gid;
             peer.pid = credentials.pid;
-            if (ConnectionCountOf(peer.uid) >= m_options.maxConnectionsPerUser) {
+            if (ConnectionCountOf(peer.uid) >= m_options.maxConnectionsPerUser &&
+                !ReclaimQuietConnectionOf(peer.uid, peer.pid)) {
                 Log("too many connections of uid " + std::to_string(peer.uid) + "; connection of client " +
                     std::to_string(peer.pid) + " refused");
                 ::close(fd);

@@ -50,10 +50,14 @@ public:
         // A connection that has sent no complete message yet, or sits inside a started
         // one, for this long is closed (0: never).
         std::uint32_t incompleteMessageTimeoutMs = 10000;
-        // A connection silent this long between two messages is closed too (0: never),
-        // unless it holds a subscription: one waiting for events is not idle. Far above
-        // the once-a-second check of the program, which sends nothing of its own.
-        std::uint32_t idleTimeoutMs = 120000;
+        // A connection is never closed for its quiet alone: the program's once-a-second check
+        // sends nothing, and a user with no role has nothing to call or wait for. But a user
+        // at its share that connects once more is served at the cost of its own connection
+        // that has been quiet longest, if for at least this long (0: never): waiting for its
+        // client's next message, none begun, and holding no subscription (one waiting for
+        // events is not quiet). So a user holding all its connections silent is shut out for
+        // this long at most, and never closes another user's connection.
+        std::uint32_t reclaimQuietAfterMs = 30000;
         std::size_t maxSubscriptionsPerConnection = 64;
         // What reading one message may cost: a message whose tree would hold more values
         // than this (each about a hundred bytes, whatever its text) is refused with an error
@@ -82,6 +86,8 @@ public:
 
 private:
     std::size_t ConnectionCountOf(uid_t uid) const;
+    // Closes the connection of `uid` quiet longest, if for long enough, for client `pid`.
+    bool ReclaimQuietConnectionOf(uid_t uid, pid_t pid);
     void AcceptLoop() noexcept;
     void ReapFinished();
     void Log(const std::string& text) const;

@@ -75,7 +75,6 @@ ServerConnection::ServerConnection(int fd, PeerIdentity peer, objptr_t<IServiceL
       m_peer(peer),
       m_maxMessageSize(options.maxMessageSize),
       m_incompleteTimeoutMs(options.incompleteMessageTimeoutMs),
-      m_idleTimeoutMs(options.idleTimeoutMs),
       m_maxValues(options.maxValuesPerMessage),
       m_lightBytes(options.lightMessageBytes),
       m_turns(std::move(turns)),
@@ -181,6 +180,14 @@ bool ServerConnection::WriteOut(const std::string& bytes) noexcept
     }
     m_outReady.notify_all();
     return false;
+}
+
+bool ServerConnection::Reclaim(std::int64_t sinceMs) noexcept
+{
+    if (!m_quiet.Claim(sinceMs))
+        return false;
+    Shutdown();
+    return true;
 }
 
 void ServerConnection::Join() noexcept
@@ -479,7 +486,8 @@ void ServerConnection::ReadLoop() noexcept
         std::string error;
         for (;;) {
             std::string_view payload;
-            reader.SetIdleTimeout(m_subscriptions.empty() ? m_idleTimeoutMs : 0);
+            // One that waits for events is not quiet, however long its client says nothing.
+            reader.SetQuietMark(m_subscriptions.empty() ? &m_quiet : nullptr);
             const auto status = reader.Next(m_fd, payload);
             if (status == wire::FrameReader::Status::Closed)
                 break;
@@ -492,16 +500,14 @@ void ServerConnection::ReadLoop() noexcept
                 Log("no complete message in time; connection closed");
                 break;
             }
-            if (status == wire::FrameReader::Status::Idle) {
-                Log("no message for " + std::to_string(m_idleTimeoutMs / 1000) +
-                    " s and no subscription; connection closed");
-                break;
-            }
             if (status == wire::FrameReader::Status::Malformed) {
                 Log("message of no or too large a size");
                 SendError(errors::eInvalidSize, "message of no or too large a size");
                 break;
             }
+            // Claimed: closed to make room for a new connection of its user, which logs it.
+            if (status != wire::FrameReader::Status::Frame)
+                break;
             // What the tree would cost is known before it is built.
             const codec::JsonShape shape = codec::MeasureJson(payload);
             if (shape.values > m_maxValues || shape.depth > codec::kMaxJsonDepth) {

@@ -3,6 +3,7 @@
 // it, and the subscriptions it made.
 
 #include "server/remote_server.h"
+#include "wire/socket_io.h"
 
 #include <types/event.h>
 #include <types/services/event_subscriber.h>
@@ -41,6 +42,12 @@ public:
     void Join() noexcept;
     bool IsFinished() const noexcept { return m_finished.load(); }
     const PeerIdentity& Peer() const noexcept { return m_peer; }
+    // Since when it has waited for its client's next message, none begun, while holding no
+    // subscription (monotonic ms); -1 otherwise.
+    std::int64_t QuietSinceMs() const noexcept { return m_quiet.QuietSinceMs(); }
+    // Closes it if it is still quiet since `sinceMs`; a message begun since is served instead.
+    bool Reclaim(std::int64_t sinceMs) noexcept;
+    bool IsReclaimed() const noexcept { return m_quiet.IsClaimed(); }
 
     // For the stubs.
     IObject* GetServiceInterface(iid_t iid, result_t& result);
@@ -79,7 +86,6 @@ private:
     const PeerIdentity m_peer;
     const std::uint32_t m_maxMessageSize;
     const std::uint32_t m_incompleteTimeoutMs;
-    const std::uint32_t m_idleTimeoutMs;
     const std::size_t m_maxValues;
     const std::size_t m_lightBytes;
     const std::shared_ptr<MessageTurns> m_turns;
@@ -87,6 +93,7 @@ private:
     RemoteServer::LogSink m_log;
     std::thread m_thread;
     std::atomic<bool> m_finished{false};
+    wire::QuietMark m_quiet;
 
     // Replies and events are queued and written by a thread of their own, so that the
     // service's publisher never waits for a client and many frames go out in one write.

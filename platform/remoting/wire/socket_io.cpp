@@ -197,21 +197,19 @@ void FrameReader::Reallocate(std::size_t capacity)
 
 FrameReader::Wait FrameReader::WaitReadable(int fd)
 {
-    // A frame under way is timed by its own deadline, silence between frames by the idle one.
-    const bool idle = !m_deadlineSet && m_idleDeadlineSet;
-    if (!m_deadlineSet && !idle)
+    // Only a frame under way is timed; silence between frames is not.
+    if (!m_deadlineSet)
         return Wait::Readable;
-    const std::int64_t deadline = idle ? m_idleDeadlineMs : m_deadlineMs;
     for (;;) {
-        const std::int64_t left = deadline - MonotonicMs();
+        const std::int64_t left = m_deadlineMs - MonotonicMs();
         if (left <= 0)
-            return idle ? Wait::Idle : Wait::FrameLate;
+            return Wait::FrameLate;
         pollfd entry{fd, POLLIN, 0};
         const int rc = ::poll(&entry, 1, static_cast<int>(std::min<std::int64_t>(left, 60 * 1000)));
         if (rc > 0)
             return Wait::Readable;
         if (rc < 0 && errno != EINTR)
-            return idle ? Wait::Idle : Wait::FrameLate;
+            return Wait::FrameLate;
     }
 }
 
@@ -231,10 +229,8 @@ FrameReader::Status FrameReader::Next(int fd, std::string_view& payload)
 {
     // The frame handed out last is no longer needed.
     GiveBackRoom();
-    // The silence before the next frame counts from here, once the first one came.
-    m_idleDeadlineSet = m_idleTimeoutMs != 0 && m_delivered && m_begin == m_end;
-    if (m_idleDeadlineSet)
-        m_idleDeadlineMs = MonotonicMs() + m_idleTimeoutMs;
+    if (m_quiet && m_begin == m_end && !m_quiet->Quiet(MonotonicMs()))
+        return Status::Claimed;
     for (;;) {
         const std::size_t available = m_end - m_begin;
         std::size_t needed = kHeaderSize;
@@ -276,8 +272,6 @@ FrameReader::Status FrameReader::Next(int fd, std::string_view& payload)
         switch (WaitReadable(fd)) {
         case Wait::FrameLate:
             return Status::TimedOut;
-        case Wait::Idle:
-            return Status::Idle;
         case Wait::Readable:
             break;
         }
@@ -290,7 +284,9 @@ FrameReader::Status FrameReader::Next(int fd, std::string_view& payload)
         if (n == 0)
             return m_end == m_begin ? Status::Closed : Status::Failed;
         if (m_end == m_begin) {
-            m_idleDeadlineSet = false;
+            // Read, but never served: the connection is being closed from outside.
+            if (m_quiet && !m_quiet->Busy())
+                return Status::Claimed;
             if (m_incompleteTimeoutMs != 0 && m_delivered && !m_deadlineSet) {
                 m_deadlineSet = true;
                 m_deadlineMs = MonotonicMs() + m_incompleteTimeoutMs;

@@ -4,6 +4,7 @@
 
 #include <uvo/result.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -56,6 +57,41 @@ protected:
     ~RoomGate() = default;
 };
 
+// What a frame reader shows another thread of its wait for the peer's next frame: since
+// when it has waited with nothing of a frame received, and a claim that thread may lay on
+// it meanwhile. A claimed reader begins no frame more, so a connection closed from outside
+// for its quiet never serves a message that arrived as it was closed.
+class QuietMark {
+public:
+    // Monotonic milliseconds the wait began; -1 while a frame is under way, before the first
+    // wait, or once claimed.
+    std::int64_t QuietSinceMs() const noexcept
+    {
+        const std::int64_t value = m_value.load();
+        return value >= 0 ? value : -1;
+    }
+    // Claims a reader still quiet since `sinceMs` (as QuietSinceMs told): false when it has
+    // begun a frame since, or is claimed already.
+    bool Claim(std::int64_t sinceMs) noexcept { return sinceMs >= 0 && m_value.compare_exchange_strong(sinceMs, kClaimed); }
+    bool IsClaimed() const noexcept { return m_value.load() == kClaimed; }
+
+    // The reader's side: false once claimed.
+    bool Quiet(std::int64_t nowMs) noexcept { return Set(nowMs); }
+    bool Busy() noexcept { return Set(kBusy); }
+
+private:
+    static constexpr std::int64_t kBusy = -1;
+    static constexpr std::int64_t kClaimed = -2;
+    bool Set(std::int64_t value) noexcept
+    {
+        std::int64_t seen = m_value.load();
+        while (seen != kClaimed && !m_value.compare_exchange_weak(seen, value)) {
+        }
+        return seen != kClaimed;
+    }
+    std::atomic<std::int64_t> m_value{kBusy};
+};
+
 // Cuts frames out of what a socket delivers. One reader per socket.
 //
 // The buffer grows with what arrives, never with what a header announces: a peer that
@@ -64,16 +100,16 @@ protected:
 // once the frame has been handed out.
 class FrameReader {
 public:
-    enum class Status { Frame, Closed, Failed, Malformed, TimedOut, Idle };
+    enum class Status { Frame, Closed, Failed, Malformed, TimedOut, Claimed };
 
     // `incompleteTimeoutMs` (0: none): how long the peer may take over its first frame, and
-    // over each frame it has started. Waiting between frames is limited only by the idle
-    // timeout, when one is set.
+    // over each frame it has started. Waiting between frames is not limited: a quiet peer
+    // is ended from outside, through its quiet mark.
     explicit FrameReader(std::uint32_t maxMessageSize, std::uint32_t incompleteTimeoutMs = 0);
 
-    // How long the peer may stay silent between two frames, from the next wait on (0: for
-    // ever). The first frame is the incomplete timeout's.
-    void SetIdleTimeout(std::uint32_t idleTimeoutMs) noexcept { m_idleTimeoutMs = idleTimeoutMs; }
+    // Where the waits for the next frame are shown, from the next call of Next on (null:
+    // nowhere; the mark then keeps what it last showed). It must outlive its use.
+    void SetQuietMark(QuietMark* mark) noexcept { m_quiet = mark; }
 
     // Room beyond `freeRoom` bytes needs `gate`'s leave (null: none needed). Once asked, the
     // leave holds until the room is given back.
@@ -89,8 +125,8 @@ public:
     // Blocks until a whole frame is there. `payload` stays valid until the next call.
     // Closed: the peer ended the stream between frames. Failed: a read error, or the
     // stream ended inside a frame. Malformed: an empty or oversized frame. TimedOut: the
-    // first frame, or a started one, did not complete in time. Idle: no frame started
-    // within the idle timeout.
+    // first frame, or a started one, did not complete in time. Claimed: the quiet mark was
+    // claimed before a frame began.
     Status Next(int fd, std::string_view& payload);
     // True when Next can return a frame without reading.
     bool HasBufferedFrame() const noexcept;
@@ -100,14 +136,14 @@ public:
     void Release() noexcept;
 
 private:
-    enum class Wait { Readable, FrameLate, Idle };
+    enum class Wait { Readable, FrameLate };
     Wait WaitReadable(int fd);
     // Room for `capacity` bytes, the unread ones moved to its start.
     void Reallocate(std::size_t capacity);
 
     std::uint32_t m_maxMessageSize;
     std::uint32_t m_incompleteTimeoutMs;
-    std::uint32_t m_idleTimeoutMs = 0;
+    QuietMark* m_quiet = nullptr;
     std::size_t m_freeRoom = 0;
     RoomGate* m_gate = nullptr;
     bool m_widened = false;   // the gate gave leave for the room held
@@ -119,9 +155,6 @@ private:
     // When the frame being waited for has to be complete (with a timeout only).
     bool m_deadlineSet = false;
     std::int64_t m_deadlineMs = 0;
-    // When the silence between two frames ends the wait (with an idle timeout only).
-    bool m_idleDeadlineSet = false;
-    std::int64_t m_idleDeadlineMs = 0;
 };
 
 } // namespace wire

@@ -5,6 +5,7 @@
 
 #include "in_process_connection.h"
 #include "remoting.h"
+#include "server/remote_server.h"
 #include "service_core.h"
 
 #include <uvo/remoting/anyptr.h>
@@ -20,6 +21,7 @@
 #include <QSignalSpy>
 
 #include <qt_test_app.h>
+#include <temp_dir.h>
 #include <wait.h>
 
 #include <gtest/gtest.h>
@@ -459,6 +461,50 @@ TEST(ProductConnectionThroughDaemon, GoesDownWithTheServiceAndComesBackWithinTwo
         EXPECT_EQ(connection.GetUserRole(), 1);
     }
     local.SetFactory(nullptr);
+    EXPECT_EQ(local.refs.load(), 0u);
+}
+
+// A user with no role calls nothing after its role and waits for no events, and the check
+// sends nothing: its connection stays quiet for as long as the program runs. The service
+// keeps it, and the pages never blink to "no connection".
+TEST(ProductConnectionThroughSocket, AQuietConnectionOfAUserWithNoRoleIsKept)
+{
+    constexpr int kSocketTickMs = 50;
+    zolm_test::TempDir dir;
+    product_service::ServiceState state;
+    state.roles.defaultRole = UserRole::None;
+    const auto core = product_service::ServiceCore::Create(state);
+    uvo::remoting::RemoteServer::Options options;
+    options.address = dir.File("service.sock");
+    // Far below the program's check, so that a service that closes quiet connections would.
+    options.reclaimQuietAfterMs = 2 * kSocketTickMs;
+    uvo::remoting::RemoteServer server(options, [core](const uvo::remoting::PeerIdentity& peer,
+                                                       uvo::IServiceLocator** session) {
+        product_service::ClientIdentity client;
+        client.uid = peer.uid;
+        client.pid = peer.pid;
+        return core->OpenSession(client, session);
+    });
+    ASSERT_EQ(server.Start(), uvo::sOk);
+
+    LocalLocator local;
+    uvo::IRemoteConnectionFactory* factory = nullptr;
+    ASSERT_EQ(uvo::remoting::CreateSocketConnectionFactory(&local.tracer, &factory), uvo::sOk);
+    local.SetFactory(factory);
+    const uvo::string8_t address(options.address.c_str());
+    {
+        ProductConnection connection(&local, address, nullptr, kSocketTickMs);
+        Notifications notifications(connection);
+        ASSERT_TRUE(WaitUntil([&] { return connection.isConnectedToProduct(); }));
+        RunTicks(10 * static_cast<int>(options.reclaimQuietAfterMs) / kSocketTickMs, kSocketTickMs);
+        EXPECT_EQ(notifications.seen, std::vector<std::string>{"connected=1"});
+        EXPECT_EQ(CountTraces(local.tracer, "Established connection with product", 700), 1u);
+        EXPECT_EQ(CountTraces(local.tracer, "Connection to service lost!", 300), 0u);
+        EXPECT_EQ(server.ConnectionCount(), 1u);
+    }
+    local.SetFactory(nullptr);
+    server.Stop();
+    core->Stop();
     EXPECT_EQ(local.refs.load(), 0u);
 }
 

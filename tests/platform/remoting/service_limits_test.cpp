@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -153,35 +154,69 @@ TEST(FrameReaderTimeout, OnlyTheFirstFrameAndStartedFramesAreTimed)
     }
 }
 
-TEST(FrameReaderTimeout, SilenceBetweenFramesEndsTheWaitOnlyWithAnIdleTimeout)
+TEST(FrameReaderTimeout, SilenceBetweenFramesIsNotTimedButAFrameBegunIs)
 {
     struct Case {
         const char* what;
-        std::uint32_t idleMs;
-        std::string later;   // sent soon after the first frame was read
+        int delayMs;         // silence after the first frame was read
+        std::string later;   // sent after it
         FrameReader::Status second;
     };
     const std::vector<Case> cases = {
-        {"no idle timeout", 0, Frame("two"), FrameReader::Status::Frame},
-        {"a frame within the idle time", 20000, Frame("two"), FrameReader::Status::Frame},
-        {"silence past the idle time", 100, "", FrameReader::Status::Idle},
-        // Once a frame has begun, its own time applies, not the idle one.
-        {"a frame begun within the idle time", 20000, Header(3) + "t", FrameReader::Status::TimedOut},
+        {"a frame after silence longer than a frame's own time", 600, Frame("two"), FrameReader::Status::Frame},
+        {"a frame begun and not finished", 50, Header(3) + "t", FrameReader::Status::TimedOut},
     };
     for (const auto& c : cases) {
         SocketPair pair;
         pair.Send(Frame("one"));
         FrameReader reader(1u << 20, 300);
-        reader.SetIdleTimeout(c.idleMs);
         std::string_view payload;
         ASSERT_EQ(reader.Next(pair.fds[0], payload), FrameReader::Status::Frame) << c.what;
         std::thread writer([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(c.later.empty() ? 0 : 50));
-            if (!c.later.empty())
-                uvo::remoting::wire::SendAll(pair.fds[1], c.later.data(), c.later.size());
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.delayMs));
+            uvo::remoting::wire::SendAll(pair.fds[1], c.later.data(), c.later.size());
         });
         EXPECT_EQ(reader.Next(pair.fds[0], payload), c.second) << c.what;
         writer.join();
+    }
+}
+
+// Another thread sees since when the reader has waited for a frame, and may claim it then:
+// a frame that arrives after the claim is never handed out, and one begun is not claimed.
+TEST(ConcurrentFrameReader, AQuietReaderIsClaimedOnlyBeforeAFrameBegins)
+{
+    using uvo::remoting::wire::QuietMark;
+    struct Case {
+        const char* what;
+        std::string before;   // sent before the claim, once the reader waits
+        FrameReader::Status second;
+    };
+    const std::vector<Case> cases = {
+        {"nothing begun", "", FrameReader::Status::Claimed},
+        {"a frame begun", Frame("two").substr(0, 5), FrameReader::Status::Frame},
+    };
+    for (const Case& c : cases) {
+        SocketPair pair;
+        pair.Send(Frame("one"));
+        QuietMark mark;
+        FrameReader reader(1u << 20);
+        reader.SetQuietMark(&mark);
+        std::string_view payload;
+        ASSERT_EQ(reader.Next(pair.fds[0], payload), FrameReader::Status::Frame) << c.what;
+        EXPECT_EQ(mark.QuietSinceMs(), -1) << c.what << ": quiet with a frame under way";
+        auto second = std::async(std::launch::async, [&] { return reader.Next(pair.fds[0], payload); });
+        ASSERT_TRUE(WaitUntil([&] { return mark.QuietSinceMs() >= 0; })) << c.what;
+        const std::int64_t since = mark.QuietSinceMs();
+        if (!c.before.empty()) {
+            pair.Send(c.before);
+            ASSERT_TRUE(WaitUntil([&] { return mark.QuietSinceMs() < 0; })) << c.what;
+        }
+        EXPECT_EQ(mark.Claim(since), c.before.empty()) << c.what;
+        EXPECT_FALSE(mark.Claim(since)) << c.what << ": claimed twice";
+        pair.Send(Frame("two").substr(c.before.size()));
+        ASSERT_EQ(second.wait_for(std::chrono::seconds(20)), std::future_status::ready) << c.what;
+        EXPECT_EQ(second.get(), c.second) << c.what;
+        EXPECT_EQ(mark.IsClaimed(), c.before.empty()) << c.what;
     }
 }
 
@@ -265,6 +300,30 @@ protected:
     std::vector<int> held;
 };
 
+// In a child process of a threaded one, so with no allocation: sends `call` and reads what
+// comes back into `reply`, up to the end of the first (small) frame. The bytes read.
+ssize_t CallInChild(int fd, const std::string& call, char (&reply)[512])
+{
+    ssize_t got = 0;
+    if (UVO_FAILED(uvo::remoting::wire::SendAll(fd, call.data(), call.size())))
+        return 0;
+    pollfd entry{fd, POLLIN, 0};
+    while (got < static_cast<ssize_t>(sizeof reply) && ::poll(&entry, 1, 5000) > 0) {
+        const ssize_t n = ::read(fd, reply + got, sizeof reply - static_cast<std::size_t>(got));
+        if (n <= 0)
+            break;
+        got += n;
+        if (got >= 4 && got >= 4 + ((reply[2] & 0xff) << 8 | (reply[3] & 0xff)))
+            break;
+    }
+    return got;
+}
+
+bool BecomeUser(uid_t uid)
+{
+    return ::setresgid(uid, uid, uid) == 0 && ::setresuid(uid, uid, uid) == 0;
+}
+
 // As another user, in a child process: connects, calls, and reports the reply on a pipe.
 std::string CallAs(uid_t uid, const std::string& address, const std::string& call)
 {
@@ -277,19 +336,8 @@ std::string CallAs(uid_t uid, const std::string& address, const std::string& cal
         int fd = -1;
         char reply[512] = {};
         ssize_t got = 0;
-        if (::setresgid(uid, uid, uid) == 0 && ::setresuid(uid, uid, uid) == 0 &&
-            UVO_SUCCEEDED(uvo::remoting::wire::ConnectUnixSocket(address, fd)) &&
-            UVO_SUCCEEDED(uvo::remoting::wire::SendAll(fd, call.data(), call.size()))) {
-            pollfd entry{fd, POLLIN, 0};
-            while (got < static_cast<ssize_t>(sizeof reply) && ::poll(&entry, 1, 5000) > 0) {
-                const ssize_t n = ::read(fd, reply + got, sizeof reply - static_cast<std::size_t>(got));
-                if (n <= 0)
-                    break;
-                got += n;
-                if (got >= 4 && got >= 4 + ((reply[2] & 0xff) << 8 | (reply[3] & 0xff)))
-                    break;
-            }
-        }
+        if (BecomeUser(uid) && UVO_SUCCEEDED(uvo::remoting::wire::ConnectUnixSocket(address, fd)))
+            got = CallInChild(fd, call, reply);
         if (got > 4)
             (void)!::write(pipeFds[1], reply + 4, static_cast<std::size_t>(got - 4));
         ::_exit(0);
@@ -492,36 +540,232 @@ TEST_F(ServiceLimits, ConnectionsThatSendNoCompleteMessageAreClosedInTime)
     EXPECT_NE(CallRole(fd).find(R"("k":"reply")"), std::string::npos);
 }
 
-// A user that holds all its connections after one call each is locked out only until they
-// have been idle for the idle timeout; a connection waiting for events is never idle.
-TEST_F(ServiceLimits, IdleConnectionsGoAndMakeRoomUnlessTheyWaitForEvents)
+// A client may stay silent as long as it likes: the program's check sends nothing, and a
+// user with no role has nothing more to call and no events to wait for.
+TEST_F(ServiceLimits, QuietConnectionsStayOpenPastTheReclaimBound)
 {
     RemoteServer::Options options;
-    options.idleTimeoutMs = 300;
-    Start(options);
-    const auto subscribed = Client();
-    ASSERT_TRUE(subscribed);
-    auto subscriber = Fetch<qmx::IEventSubscriber>(subscribed.get());
-    ASSERT_TRUE(subscriber);
-    objptr_t<RecordingReceiver> receiver(new RecordingReceiver);
-    ASSERT_EQ(subscriber->Subscribe(receiver.get(), qmx::EventFilter()), uvo::sOk);
+    options.reclaimQuietAfterMs = 100;
+    product_service::ServiceState state;
+    state.roles.defaultRole = product_service::role::kNone;
+    Start(options, std::move(state));
+    const int raw = RawConnect(address);
+    held.push_back(raw);
+    ASSERT_NE(CallRole(raw).find(R"("k":"reply")"), std::string::npos);
+    const auto client = Client();
+    ASSERT_TRUE(client);
+    auto info = Fetch<qmx::IProductInfoProvider>(client.get());
+    ASSERT_TRUE(info);
+    std::uint32_t role = 1;
+    ASSERT_EQ(info->GetCurrentUserRole(role), uvo::sOk);
+    EXPECT_EQ(role, product_service::role::kNone);
 
+    std::this_thread::sleep_for(std::chrono::milliseconds(8 * options.reclaimQuietAfterMs));
+    EXPECT_FALSE(ReadableWithin(raw, 0)) << "closed, or sent something unasked";
+    EXPECT_NE(CallRole(raw).find(R"("k":"reply")"), std::string::npos);
+    EXPECT_EQ(info->GetCurrentUserRole(role), uvo::sOk);
+    EXPECT_EQ(server->ConnectionCount(), 2u);
+}
+
+// What one of a user's connections is doing while the user opens one more.
+enum class Holding { Quiet, WaitingForEvents, InsideAMessage };
+
+struct HeldConnection {
+    Holding holding = Holding::Quiet;
+    int fd = -1;   // raw ones
+    objptr_t<uvo::IRemoteConnection> client;
+    objptr_t<qmx::IEventSubscriber> subscriber;
+    objptr_t<RecordingReceiver> receiver;
+};
+
+// A user at its share of connections that opens one more is served at the cost of its own
+// connection quiet longest, if for the bound at least; one waiting for events or inside a
+// message is not quiet. Otherwise the new one is refused, as before.
+TEST_F(ConcurrentServiceLimits, AUserAtItsShareIsServedAtTheCostOfItsConnectionQuietLongest)
+{
+    using H = Holding;
+    constexpr std::uint32_t kBoundMs = 250;
+    // The oldest connections are this far apart, so that which is quiet longest is plain.
+    constexpr auto kApart = std::chrono::milliseconds(100);
     const std::size_t share = RemoteServer::Options().maxConnectionsPerUser;
-    for (std::size_t i = 1; i < share; ++i) {
+    struct Case {
+        const char* what;
+        std::uint32_t boundMs;
+        std::vector<Holding> oldest;   // the rest of the share is quiet
+        bool allWaitForEvents;
+        // One new connection for each: the one closed for it (none: the new one is refused).
+        std::vector<int> closedInTurn;
+    };
+    const std::vector<Case> cases = {
+        {"all quiet past the bound", kBoundMs, {}, false, {0, 1}},
+        {"all quiet, but not for the bound yet", 20000, {}, false, {-1}},
+        {"the oldest waits for events", kBoundMs, {H::WaitingForEvents}, false, {1, 2}},
+        {"the oldest is inside a message", kBoundMs, {H::InsideAMessage}, false, {1, 2}},
+        {"all wait for events", kBoundMs, {}, true, {-1}},
+    };
+    const std::string call = Frame(kRoleCall);
+    const std::string halfCall = call.substr(0, call.size() / 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoteServer::Options options;
+        options.reclaimQuietAfterMs = c.boundMs;
+        options.incompleteMessageTimeoutMs = 20000;
+        Start(options);
+        std::vector<HeldConnection> connections;
+        for (std::size_t i = 0; i < share; ++i) {
+            HeldConnection one;
+            one.holding = c.allWaitForEvents ? H::WaitingForEvents : i < c.oldest.size() ? c.oldest[i] : H::Quiet;
+            if (one.holding == H::WaitingForEvents) {
+                one.client = Client();
+                ASSERT_TRUE(one.client);
+                one.subscriber = Fetch<qmx::IEventSubscriber>(one.client.get());
+                ASSERT_TRUE(one.subscriber);
+                one.receiver = objptr_t<RecordingReceiver>(new RecordingReceiver);
+                ASSERT_EQ(one.subscriber->Subscribe(one.receiver.get(), qmx::EventFilter()), uvo::sOk);
+            } else {
+                one.fd = RawConnect(address);
+                held.push_back(one.fd);
+                ASSERT_NE(CallRole(one.fd).find(R"("k":"reply")"), std::string::npos) << i;
+                if (one.holding == H::InsideAMessage) {
+                    ASSERT_EQ(uvo::remoting::wire::SendAll(one.fd, halfCall.data(), halfCall.size()), uvo::sOk);
+                }
+            }
+            connections.push_back(std::move(one));
+            if (i < 2)
+                std::this_thread::sleep_for(kApart);
+        }
+        if (c.boundMs < 20000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.boundMs + 100));
+
+        std::vector<int> closed;
+        for (const int victim : c.closedInTurn) {
+            const int fd = RawConnect(address);
+            held.push_back(fd);
+            const std::string reply = CallRole(fd);
+            if (victim < 0) {
+                EXPECT_EQ(reply, "") << "a new connection past the share was served";
+            } else {
+                EXPECT_NE(reply.find(R"("k":"reply")"), std::string::npos) << "the new connection was refused";
+                closed.push_back(victim);
+            }
+            // The one closed for it goes before it is served; the others stay.
+            for (std::size_t i = 0; i < connections.size(); ++i) {
+                if (connections[i].fd < 0)
+                    continue;
+                const bool expected = std::find(closed.begin(), closed.end(), int(i)) != closed.end();
+                EXPECT_EQ(ReadableWithin(connections[i].fd, 0), expected) << "connection " << i;
+            }
+        }
+        // The others go on: events reach the waiting ones, a message begun is answered.
+        const std::uint64_t id = core->PushEvent(MakeEvent(7));
+        for (auto& one : connections) {
+            if (one.holding == H::WaitingForEvents) {
+                EXPECT_TRUE(one.receiver->WaitFor(1));
+                EXPECT_EQ(one.receiver->Ids(), std::vector<std::uint64_t>{id});
+                EXPECT_EQ(one.subscriber->Unsubscribe(one.receiver.get()), uvo::sOk);
+            } else if (one.holding == H::InsideAMessage) {
+                ASSERT_EQ(uvo::remoting::wire::SendAll(one.fd, call.data() + halfCall.size(),
+                                                       call.size() - halfCall.size()),
+                          uvo::sOk);
+                EXPECT_EQ(NextMessage(one.fd)["k"].asString(), "reply");
+            }
+        }
+        connections.clear();
+        TearDown();
+        held.clear();
+    }
+}
+
+// A user in a child process that holds one connection quiet, and calls on it when asked.
+class ForeignClient {
+public:
+    ForeignClient(uid_t uid, const std::string& address) : m_call(Frame(kRoleCall))
+    {
+        if (::pipe(m_commands) != 0 || ::pipe(m_answers) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(m_commands[1]);
+            ::close(m_answers[0]);
+            int fd = -1;
+            const bool connected = BecomeUser(uid) && UVO_SUCCEEDED(uvo::remoting::wire::ConnectUnixSocket(address, fd));
+            char command = 0;
+            do {
+                char reply[512];
+                const char answer = connected && CallInChild(fd, m_call, reply) > 4 ? 'r' : 'n';
+                (void)!::write(m_answers[1], &answer, 1);
+            } while (::read(m_commands[0], &command, 1) == 1);
+            ::_exit(0);
+        }
+        ::close(m_commands[0]);
+        ::close(m_answers[1]);
+        m_commands[0] = m_answers[1] = -1;
+    }
+    ~ForeignClient()
+    {
+        ::close(m_commands[1]);
+        if (m_pid > 0) {
+            int status = 0;
+            ::waitpid(m_pid, &status, 0);
+        }
+        ::close(m_answers[0]);
+    }
+
+    // True when its first call, and then each asked for, is answered.
+    bool Answered()
+    {
+        char answer = 0;
+        return ::read(m_answers[0], &answer, 1) == 1 && answer == 'r';
+    }
+    bool CallsAgain()
+    {
+        return ::write(m_commands[1], "c", 1) == 1 && Answered();
+    }
+
+private:
+    const std::string m_call;
+    int m_commands[2] = {-1, -1};
+    int m_answers[2] = {-1, -1};
+    pid_t m_pid = -1;
+};
+
+// A user at its share is never served at another user's cost, however long that one's
+// connection has been quiet.
+TEST_F(ConcurrentServiceLimits, AUserAtItsShareNeverClosesAnotherUsersConnection)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to connect as another user";
+    RemoteServer::Options options;
+    options.reclaimQuietAfterMs = 200;
+    options.incompleteMessageTimeoutMs = 20000;
+    Start(options);
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0711), 0);
+    ForeignClient other(4242, address);
+    ASSERT_TRUE(other.Answered());
+    // The test's own share: connections inside a message, none of them quiet.
+    const std::string call = Frame(kRoleCall);
+    const std::size_t half = call.size() / 2;
+    for (std::size_t i = 0; i < RemoteServer::Options().maxConnectionsPerUser; ++i) {
         held.push_back(RawConnect(address));
         ASSERT_NE(CallRole(held.back()).find(R"("k":"reply")"), std::string::npos) << i;
+        ASSERT_EQ(uvo::remoting::wire::SendAll(held.back(), call.data(), half), uvo::sOk);
     }
-    // The silent ones go; the one that waits for events stays and gets them.
-    for (std::size_t i = 0; i < held.size(); ++i)
-        EXPECT_TRUE(ClosedWithin(held[i], 20)) << i;
-    const std::uint64_t id = core->PushEvent(MakeEvent(7));
-    ASSERT_TRUE(receiver->WaitFor(1));
-    EXPECT_EQ(receiver->Ids(), std::vector<std::uint64_t>{id});
-    // Their room is the user's again.
-    const int next = RawConnect(address);
-    held.push_back(next);
-    EXPECT_NE(CallRole(next).find(R"("k":"reply")"), std::string::npos);
-    EXPECT_EQ(subscriber->Unsubscribe(receiver.get()), uvo::sOk);
+    const auto pastTheBound = std::chrono::milliseconds(2 * options.reclaimQuietAfterMs);
+    std::this_thread::sleep_for(pastTheBound);
+    const int refused = RawConnect(address);
+    EXPECT_EQ(CallRole(refused), "");
+    ::close(refused);
+    EXPECT_TRUE(other.CallsAgain()) << "the other user's connection was closed";
+
+    // Once one of its own is quiet, that one goes, though the other user's was quiet first.
+    ASSERT_EQ(uvo::remoting::wire::SendAll(held[0], call.data() + half, call.size() - half), uvo::sOk);
+    ASSERT_EQ(NextMessage(held[0])["k"].asString(), "reply");
+    std::this_thread::sleep_for(pastTheBound);
+    const int served = RawConnect(address);
+    held.push_back(served);
+    EXPECT_NE(CallRole(served).find(R"("k":"reply")"), std::string::npos);
+    EXPECT_TRUE(ReadableWithin(held[0], 0)) << "its own quiet connection stayed";
+    EXPECT_TRUE(other.CallsAgain()) << "the other user's connection was closed";
 }
 
 // A reply the client would take for a broken connection is refused with 0x8000005C: a
