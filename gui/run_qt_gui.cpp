@@ -15,11 +15,14 @@
 #include <QApplication>
 #include <QIcon>
 #include <QQmlApplicationEngine>
+#include <QThreadPool>
 #include <QTranslator>
 #include <QUrl>
 
 #include <memory>
 #include <stdexcept>
+
+#include <malloc.h>
 
 // Resources of a static library must be pulled in by name.
 static void InitShellResources()
@@ -34,6 +37,15 @@ namespace {
 
 constexpr char kTrayOnlyArgument[] = "--tray-only";
 constexpr char kRunQtGuiSignature[] = "RunQtGui";
+// Qt's shared pool does only the views' picture conversions here; at its default of one
+// thread per core it starts them all for the first panel-sized picture and keeps them for
+// half a minute.
+constexpr int kSharedPoolThreads = 2;
+// Blocks from this size up (a panel-sized picture is 1 MiB) are mapped on their own and go
+// back to the system when freed. Left to itself the allocator raises this bound to the size
+// of the first such block freed, and the next page's pictures then stay in the heap, which
+// never shrinks below what is still in use above them.
+constexpr int kMappedBlockSize = 256 * 1024;
 
 } // namespace
 
@@ -104,6 +116,8 @@ int VrekGuiApp::RunQtGui()
         if (HasTrayOnlyArgument(*m_argc, m_argv))
             m_isTrayOnly = true;
 
+        QThreadPool::globalInstance()->setMaxThreadCount(kSharedPoolThreads);
+        ::mallopt(M_MMAP_THRESHOLD, kMappedBlockSize);
         engine = std::make_unique<QQmlApplicationEngine>();
         contextObjects = std::make_unique<ContextObjects>(engine->rootContext());
         contextObjects->Set("serviceConnection", m_productConnection);

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qtbase5-dev qtdeclarative5-dev qtquickcontrols2-5-dev qttools5-dev-tools libqt5svg5-dev
+  qtbase5-dev qtdeclarative5-dev qtdeclarative5-dev-tools qtquickcontrols2-5-dev qttools5-dev-tools libqt5svg5-dev
   qml-module-qtquick2 qml-module-qtquick-controls2 qml-module-qtquick-templates2
   qml-module-qtquick-dialogs qml-module-qtquick-controls qml-module-qtquick-layouts
   qml-module-qtquick-window2 qml-module-qt-labs-platform qml-module-qttest

@@ -25,6 +25,11 @@ start_service "$ZOLM_DEMO_SCENARIO"
 wait_for_page MainWindow 20 04-role-1 >/dev/null || fail "role 1: the main page did not show"
 echo "role 1: main page"
 
+# Both pages' panel pictures drawn, Qt's shared pool holds no thread per core for them.
+pooled=$(cat /proc/"$gui_pid"/task/*/comm 2>/dev/null | grep -c '^Thread (pooled)$' || true)
+[ "$pooled" -le 2 ] || fail "the shared thread pool holds $pooled threads after the pages' pictures (at most 2)"
+echo "shared thread pool: $pooled threads"
+
 stop_service
 seconds=$(wait_for_page NoConnection/unavailable 20 05-service-stopped) || fail "service stopped: no-connection page not within 20 s"
 echo "service stopped: no-connection page after ${seconds} s"
