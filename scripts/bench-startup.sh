@@ -45,11 +45,7 @@ if [ "${1:-}" != "--inside" ]; then
   [ "$mode" = pieces ] && out="$build/bench-startup-pieces"
   rm -rf "$out"
   mkdir -p "$out"
-  "$root/scripts/stage-product-tree.sh" "$build" "$out/stage"
-  status=0
-  "$root/scripts/run-in-product-tree.sh" "$out/stage" "$0" --inside "$mode" "$build" "$out" "$runs" || status=$?
-  rm -rf "$out/stage"
-  exit "$status"
+  exec "$root/scripts/run-in-staged-tree.sh" "$build" "$out/stage" "$0" --inside "$mode" "$build" "$out" "$runs"
 fi
 
 mode=$2

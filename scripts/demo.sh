@@ -20,11 +20,7 @@ if [ "${1:-}" != "--inside" ]; then
   out="$build/demo"
   rm -rf "$out"
   mkdir -p "$out"
-  "$root/scripts/stage-product-tree.sh" "$build" "$out/stage"
-  status=0
-  "$root/scripts/run-in-product-tree.sh" "$out/stage" "$0" --inside "$build" "$out" || status=$?
-  rm -rf "$out/stage"
-  exit "$status"
+  exec "$root/scripts/run-in-staged-tree.sh" "$build" "$out/stage" "$0" --inside "$build" "$out"
 fi
 
 build=$2

@@ -34,11 +34,7 @@ if [ "${1:-}" != "--inside" ]; then
   command -v valgrind >/dev/null || { echo "profile-startup: valgrind is missing" >&2; exit 2; }
   rm -rf "$out"
   mkdir -p "$out"
-  "$root/scripts/stage-product-tree.sh" "$build" "$out/stage"
-  status=0
-  "$root/scripts/run-in-product-tree.sh" "$out/stage" "$0" --inside "$build" "$out" "$probe" "$mode" || status=$?
-  rm -rf "$out/stage"
-  exit "$status"
+  exec "$root/scripts/run-in-staged-tree.sh" "$build" "$out/stage" "$0" --inside "$build" "$out" "$probe" "$mode"
 fi
 
 build=$2

@@ -30,9 +30,8 @@ enter_product_tree() {
         "$script" --inside "$build" "$artifacts" || status=$?
       rm -rf "$artifacts/data"
     else
-      "$scripts/stage-product-tree.sh" "$build" "$artifacts/stage"
-      "$scripts/run-in-product-tree.sh" "$artifacts/stage" "$script" --inside "$build" "$artifacts" || status=$?
-      rm -rf "$artifacts/stage"
+      "$scripts/run-in-staged-tree.sh" "$build" "$artifacts/stage" \
+        "$script" --inside "$build" "$artifacts" || status=$?
     fi
     exit "$status"
   fi
