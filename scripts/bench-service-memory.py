@@ -20,15 +20,9 @@ import sys
 import tempfile
 import time
 
+from proc_status import status_kib
+
 HEADER_SIZE = 16 * 1024 * 1024
-
-
-def status_kib(pid, field):
-    with open(f"/proc/{pid}/status") as status:
-        for line in status:
-            if line.startswith(field + ":"):
-                return int(line.split()[1])
-    raise RuntimeError(f"no {field} for {pid}")
 
 
 def holder(address, uid, count, ready, release):

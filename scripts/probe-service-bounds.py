@@ -30,18 +30,12 @@ import tempfile
 import threading
 import time
 
+from proc_status import status_kib
+
 EVENT_STORER = 0xE343F256
 BACKUP_MANAGER = 0x52125C7D
 FRAME_LIMIT = 16 * 1024 * 1024
 FLOOD_FIRST_DATE = 1_600_000_000
-
-
-def status_kib(pid, field):
-    with open(f"/proc/{pid}/status") as status:
-        for line in status:
-            if line.startswith(field + ":"):
-                return int(line.split()[1])
-    raise RuntimeError(f"no {field} for {pid}")
 
 
 class Daemon:
