@@ -119,6 +119,9 @@ int VrekGuiApp::RunQtGui()
         QThreadPool::globalInstance()->setMaxThreadCount(kSharedPoolThreads);
         ::mallopt(M_MMAP_THRESHOLD, kMappedBlockSize);
         engine = std::make_unique<QQmlApplicationEngine>();
+        // The views use no file selectors; the application engine's own one would look for
+        // "+selector" variants of every file and picture they load.
+        engine->setUrlInterceptor(nullptr);
         contextObjects = std::make_unique<ContextObjects>(engine->rootContext());
         contextObjects->Set("serviceConnection", m_productConnection);
         contextObjects->Own<qmx::tools::ScreenSaver>("screenSaver");

@@ -4,9 +4,16 @@ import QtQuick 2.8
 // The font files live in the product's resource directory, outside the resources; a
 // missing file leaves Qt's default font in place while fontName still names the family.
 QtObject {
+    id: fonts
+
+    // Light and bold are in no view of the window's first frame, and reading a face costs
+    // start-up: the main window asks for them just after that frame, or at once when it has
+    // no window to draw.
+    property bool everyFaceWanted: false
+
     readonly property FontLoader robotoLight: FontLoader {
         readonly property string fontName: "Noto Sans ZH Light"
-        source: "file:///opt/morvantis/zolm/resource/NotoSansZH-Light.otf"
+        source: fonts.everyFaceWanted ? "file:///opt/morvantis/zolm/resource/NotoSansZH-Light.otf" : ""
     }
     readonly property FontLoader robotoRegular: FontLoader {
         readonly property string fontName: "Noto Sans ZH Medium"
@@ -18,6 +25,6 @@ QtObject {
     }
     readonly property FontLoader robotoBold: FontLoader {
         readonly property string fontName: "Noto Sans ZH Medium"
-        source: "file:///opt/morvantis/zolm/resource/NotoSansZH-Medium.otf"
+        source: fonts.everyFaceWanted ? "file:///opt/morvantis/zolm/resource/NotoSansZH-Medium.otf" : ""
     }
 }

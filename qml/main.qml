@@ -15,6 +15,9 @@ ApplicationWindow {
     property bool canResize: false
     property int expectedWidth: CommonProperties.mainWindowWidth
     property int expectedHeight: CommonProperties.mainWindowHeight
+    // The first page's types are read on the type loader's thread while the rest of the
+    // window is made, not after it.
+    readonly property Component firstPageLoading: Qt.createComponent("NoConnection.qml", Component.Asynchronous)
 
     visible: !isTrayOnly
     visibility: isTrayOnly ? Window.Hidden : Window.Windowed
@@ -76,8 +79,10 @@ ApplicationWindow {
 
     Component.onCompleted: {
         FunctionsLib.setAppWindow(window)
-        if (isTrayOnly)
+        if (isTrayOnly) {
+            RobotoFonts.everyFaceWanted = true
             applicationPopups.createWindow()
+        }
     }
 
     // Drawn above the content: the frame of a frameless window.
@@ -136,6 +141,7 @@ ApplicationWindow {
     function createTray() { trayLoader.active = true }
 
     function createAfterFirstFrame() {
+        RobotoFonts.everyFaceWanted = true
         createTray()
         applicationPopups.createWindow()
     }

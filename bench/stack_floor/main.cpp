@@ -13,6 +13,8 @@ int main(int argc, char* argv[])
     QQuickStyle::setStyle(QStringLiteral("Default"));
     QApplication app(argc, argv);
     QQmlApplicationEngine engine;
+    // As zolm-gui: no file selector.
+    engine.setUrlInterceptor(nullptr);
     engine.load(QUrl(QStringLiteral("qrc:/main.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;

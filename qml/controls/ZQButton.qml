@@ -50,10 +50,22 @@ Rectangle {
             height: normalPicture.implicitHeight
             anchors.verticalCenter: parent.verticalCenter
 
+            // A state's picture is read while the state shows it or fades it out, not before:
+            // most buttons are never hovered or pressed, and the window's first frame would
+            // wait for every picture of every button.
             Image { id: normalPicture; objectName: "picture"; anchors.centerIn: parent; source: root.image; opacity: 0 }
-            Image { id: hoverPicture; objectName: "pictureHover"; anchors.centerIn: parent; source: root.imageHover; opacity: 0 }
-            Image { id: pressedPicture; objectName: "picturePressed"; anchors.centerIn: parent; source: root.imagePressed; opacity: 0 }
-            Image { id: disabledPicture; objectName: "pictureDisabled"; anchors.centerIn: parent; source: root.imageDisabled; opacity: 0 }
+            Image {
+                id: hoverPicture; objectName: "pictureHover"; anchors.centerIn: parent; opacity: 0
+                source: root.state === "hovered" || opacity > 0 ? root.imageHover : ""
+            }
+            Image {
+                id: pressedPicture; objectName: "picturePressed"; anchors.centerIn: parent; opacity: 0
+                source: root.state === "pressed" || opacity > 0 ? root.imagePressed : ""
+            }
+            Image {
+                id: disabledPicture; objectName: "pictureDisabled"; anchors.centerIn: parent; opacity: 0
+                source: root.state === "disabled" || opacity > 0 ? root.imageDisabled : ""
+            }
         }
 
         Text {

@@ -95,14 +95,37 @@ Item {
                 mouseRelease(button, button.width / 2, button.height / 2)
         }
 
-        function test_picturesPerState() {
+        function pictureName(button, name) {
+            return pictureOf(button, name).source.toString().split("/").pop()
+        }
+
+        // Each state's own picture, read once the state shows it; an idle button has read
+        // only its normal picture, and a picture faded out is let go.
+        function test_picturesPerState_data() {
+            return [
+                { tag: "hovered", state: "hovered", name: "pictureHover", file: "icon-arrow-left-hover.svg" },
+                { tag: "pressed", state: "pressed", name: "picturePressed", file: "icon-arrow-left-pressed.svg" },
+                { tag: "disabled", state: "disabled", name: "pictureDisabled", file: "icon-arrow-left-disabled.svg" }
+            ]
+        }
+
+        function test_picturesPerState(data) {
             var button = createTemporaryObject(buttonComponent, top)
-            compare(pictureOf(button, "picture").source.toString().split("/").pop(), "icon-arrow-left-normal.svg")
-            compare(pictureOf(button, "pictureHover").source.toString().split("/").pop(), "icon-arrow-left-hover.svg")
-            compare(pictureOf(button, "picturePressed").source.toString().split("/").pop(), "icon-arrow-left-pressed.svg")
-            compare(pictureOf(button, "pictureDisabled").source.toString().split("/").pop(), "icon-arrow-left-disabled.svg")
-            for (var name of ["picture", "pictureHover", "picturePressed", "pictureDisabled"])
-                tryCompare(pictureOf(button, name), "status", Image.Ready)
+            enter(button, "active")
+            compare(pictureName(button, "picture"), "icon-arrow-left-normal.svg")
+            tryCompare(pictureOf(button, "picture"), "status", Image.Ready)
+            for (var name of ["pictureHover", "picturePressed", "pictureDisabled"])
+                compare(pictureName(button, name), "")
+            enter(button, data.state)
+            compare(pictureName(button, data.name), data.file)
+            tryCompare(pictureOf(button, data.name), "status", Image.Ready)
+            tryCompare(pictureOf(button, data.name), "opacity", 1)
+            if (data.state === "pressed")
+                mouseRelease(button, button.width / 2, button.height / 2)
+            button.enabled = true
+            enter(button, "active")
+            tryCompare(pictureOf(button, data.name), "opacity", 0)
+            tryVerify(function () { return pictureName(button, data.name) === "" })
         }
 
         function test_clickEmitsWithTheButton() {
