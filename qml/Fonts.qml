@@ -13,7 +13,8 @@ QtObject {
 
     readonly property FontLoader robotoLight: FontLoader {
         readonly property string fontName: "RobotoLight"
-        source: fonts.everyFaceWanted ? "file:///opt/morvantis/zolm/resource/RobotoLight.ttf" : ""
+        readonly property url file: "file:///opt/morvantis/zolm/resource/RobotoLight.ttf"
+        source: fonts.everyFaceWanted ? file : ""
     }
     readonly property FontLoader robotoRegular: FontLoader {
         readonly property string fontName: "RobotoRegular"
@@ -25,6 +26,7 @@ QtObject {
     }
     readonly property FontLoader robotoBold: FontLoader {
         readonly property string fontName: "RobotoBold"
-        source: fonts.everyFaceWanted ? "file:///opt/morvantis/zolm/resource/RobotoBold.ttf" : ""
+        readonly property url file: "file:///opt/morvantis/zolm/resource/RobotoBold.ttf"
+        source: fonts.everyFaceWanted ? file : ""
     }
 }

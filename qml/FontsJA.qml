@@ -13,7 +13,8 @@ QtObject {
 
     readonly property FontLoader robotoLight: FontLoader {
         readonly property string fontName: "Noto Sans JP DemiLight"
-        source: fonts.everyFaceWanted ? "file:///opt/morvantis/zolm/resource/NotoSansJP-DemiLight.otf" : ""
+        readonly property url file: "file:///opt/morvantis/zolm/resource/NotoSansJP-DemiLight.otf"
+        source: fonts.everyFaceWanted ? file : ""
     }
     readonly property FontLoader robotoRegular: FontLoader {
         readonly property string fontName: "Noto Sans JP Medium"
@@ -25,6 +26,7 @@ QtObject {
     }
     readonly property FontLoader robotoBold: FontLoader {
         readonly property string fontName: "Noto Sans JP Medium"
-        source: fonts.everyFaceWanted ? "file:///opt/morvantis/zolm/resource/NotoSansJP-Medium.otf" : ""
+        readonly property url file: "file:///opt/morvantis/zolm/resource/NotoSansJP-Medium.otf"
+        source: fonts.everyFaceWanted ? file : ""
     }
 }

@@ -13,7 +13,8 @@ QtObject {
 
     readonly property FontLoader robotoLight: FontLoader {
         readonly property string fontName: "Noto Sans ZH Light"
-        source: fonts.everyFaceWanted ? "file:///opt/morvantis/zolm/resource/NotoSansZH-Light.otf" : ""
+        readonly property url file: "file:///opt/morvantis/zolm/resource/NotoSansZH-Light.otf"
+        source: fonts.everyFaceWanted ? file : ""
     }
     readonly property FontLoader robotoRegular: FontLoader {
         readonly property string fontName: "Noto Sans ZH Medium"
@@ -25,6 +26,7 @@ QtObject {
     }
     readonly property FontLoader robotoBold: FontLoader {
         readonly property string fontName: "Noto Sans ZH Medium"
-        source: fonts.everyFaceWanted ? "file:///opt/morvantis/zolm/resource/NotoSansZH-Medium.otf" : ""
+        readonly property url file: "file:///opt/morvantis/zolm/resource/NotoSansZH-Medium.otf"
+        source: fonts.everyFaceWanted ? file : ""
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick 2.8
 import QtQuick.Window 2.2
 import QtTest 1.2
+import zq.customFonts 1.0
 import zq.qt.userRoles 1.0
 
 // main.qml reads the program's context properties; here they are this item's properties.
@@ -52,8 +53,9 @@ Item {
 
         function popupWindow() { return findChild(window, "applicationPopups").popupWindow }
 
-        // The tray and the notification window are not made before the window's first frame,
-        // but right after it; with no window to draw they are made at once.
+        // The tray, the notification window and the faces no view of the first frame uses
+        // (light and bold) are not made before the window's first frame, but right after it;
+        // with no window to draw they are made at once.
         function test_trayCreation_data() {
             return [
                 { tag: "tray only: at once", trayOnly: true },
@@ -63,11 +65,15 @@ Item {
 
         function test_trayCreation(data) {
             cleanup()
+            // The singleton outlives each window; the faces it has read stay with Qt.
+            RobotoFonts.everyFaceWanted = false
             top.isTrayOnly = data.trayOnly
             frameSpy.clear()
             loader.active = true
             window = loader.item
             frameSpy.target = window
+            compare(RobotoFonts.robotoRegular.status, FontLoader.Ready)
+            compare(RobotoFonts.robotoMedium.status, FontLoader.Ready)
             if (data.trayOnly) {
                 verify(tray() !== null)
                 compare(findChild(window, "redrawSystemTrayIconTimer").running, true)
@@ -77,11 +83,16 @@ Item {
                 window.show()
                 compare(tray(), null)
                 compare(popupWindow(), null)
+                compare(RobotoFonts.robotoLight.status, FontLoader.Null)
+                compare(RobotoFonts.robotoBold.status, FontLoader.Null)
                 tryVerify(function () { return tray() !== null })
                 verify(frameSpy.count > 0)
                 verify(popupWindow() !== null)
                 window.hide()
             }
+            compare(RobotoFonts.robotoLight.status, FontLoader.Ready)
+            compare(RobotoFonts.robotoBold.status, FontLoader.Ready)
+            compare(RobotoFonts.robotoLight.name, RobotoFonts.robotoLight.fontName)
             compare(popupWindow().visible, false)
             compare(popupWindow().x, Screen.desktopAvailableWidth)
         }
