@@ -53,9 +53,9 @@ Item {
 
         function popupWindow() { return findChild(window, "applicationPopups").popupWindow }
 
-        // The tray, the notification window and the faces no view of the first frame uses
-        // (light and bold) are not made before the window's first frame, but right after it;
-        // with no window to draw they are made at once.
+        // The tray and the notification window are not made before the window's first frame,
+        // but right after it; with no window to draw they are made at once. Every face is
+        // read by then.
         function test_trayCreation_data() {
             return [
                 { tag: "tray only: at once", trayOnly: true },
@@ -65,8 +65,6 @@ Item {
 
         function test_trayCreation(data) {
             cleanup()
-            // The singleton outlives each window; the faces it has read stay with Qt.
-            RobotoFonts.everyFaceWanted = false
             top.isTrayOnly = data.trayOnly
             frameSpy.clear()
             loader.active = true
@@ -83,8 +81,6 @@ Item {
                 window.show()
                 compare(tray(), null)
                 compare(popupWindow(), null)
-                compare(RobotoFonts.robotoLight.status, FontLoader.Null)
-                compare(RobotoFonts.robotoBold.status, FontLoader.Null)
                 tryVerify(function () { return tray() !== null })
                 verify(frameSpy.count > 0)
                 verify(popupWindow() !== null)
