@@ -31,6 +31,12 @@ Page {
     signal settingsClicked()
     signal supportClicked()
 
+    // Set once the page is taken off the stack. The page is deleted only after the next one
+    // is made, so until then it would hold its panel-sized pictures beside the new page's:
+    // pictures bound to this let them go at once.
+    property bool released: false
+    StackView.onRemoved: released = true
+
     default property alias panelContent: statusPanel.data
     property alias panelBackground: panelBackground.data
     readonly property alias statusPanel: statusPanel
@@ -55,10 +61,12 @@ Page {
             id: panelBackground
             anchors.fill: parent
         }
+        // Not kept in Qt's picture cache, so that letting it go gives its memory back.
         Image {
             anchors.fill: parent
             visible: frame.panelPicture !== ""
-            source: frame.panelPicture
+            cache: false
+            source: frame.released ? "" : frame.panelPicture
         }
         Image {
             anchors.centerIn: parent

@@ -48,26 +48,30 @@ MainPageFrame {
     }
 
     // Each picture is drawn while its level is the page's or while it fades out, and only
-    // then loaded: a hidden one would hold a panel-sized image for nothing.
+    // then loaded, outside Qt's picture cache: a hidden one would hold a panel-sized image
+    // for nothing.
     panelBackground: [
         Image {
             id: okPicture
-            readonly property bool drawn: page.state === "OK" || opacity > 0
+            readonly property bool drawn: !page.released && (page.state === "OK" || opacity > 0)
             anchors.fill: parent
+            cache: false
             source: drawn ? "infotab.svg" : ""
         },
         Image {
             id: warningPicture
-            readonly property bool drawn: page.state === "Warning" || opacity > 0
+            readonly property bool drawn: !page.released && (page.state === "Warning" || opacity > 0)
             anchors.fill: parent
+            cache: false
             source: drawn ? "infotab-warning.svg" : ""
             opacity: 0
             scale: 1.2
         },
         Image {
             id: criticalPicture
-            readonly property bool drawn: page.state === "Critical" || opacity > 0
+            readonly property bool drawn: !page.released && (page.state === "Critical" || opacity > 0)
             anchors.fill: parent
+            cache: false
             source: drawn ? "infotab-critical.svg" : ""
             opacity: 0
             scale: 1.2
