@@ -63,6 +63,7 @@ Page {
         }
         // Not kept in Qt's picture cache, so that letting it go gives its memory back.
         Image {
+            objectName: "panelPicture"
             anchors.fill: parent
             visible: frame.panelPicture !== ""
             cache: false

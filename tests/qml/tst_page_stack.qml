@@ -186,6 +186,21 @@ Item {
             compare(fakePopups.killed, 5)
         }
 
+        // The page taken off is deleted only after the next one is made; its panel picture
+        // is let go at once, so that the two pages' pictures are not held together.
+        function test_pageTakenOffLetsItsPictureGo() {
+            var stack = makeStack()
+            var old = stack.currentItem
+            var picture = findChild(old, "panelPicture")
+            tryCompare(picture, "status", Image.Ready)
+            compare(old.released, false)
+            serviceConnection.isConnectedToProduct = true
+            verify(stack.currentItem !== old)
+            compare(old.released, true)
+            compare(picture.status, Image.Null)
+            tryCompare(findChild(stack.currentItem, "panelPicture"), "status", Image.Ready)
+        }
+
         function test_noConnectionReason_data() {
             return [
                 { tag: "service unavailable", connected: false,
