@@ -318,7 +318,11 @@ protected:
     std::string Write(const std::string& name, const std::string& text)
     {
         const std::string path = dir.File(name);
-        std::ofstream(path) << text;
+        std::ofstream out(path, std::ios::trunc);
+        out << text;
+        out.close();
+        // A full disk would otherwise show as the loader reading what was never written.
+        EXPECT_TRUE(out) << "cannot write " << path;
         return path;
     }
     result_t Load(const std::string& path)
@@ -401,7 +405,7 @@ TEST_F(IniFile, AFileOverTheSizeBoundIsRefusedUnread)
     EXPECT_TRUE(list.replaceAll);
 
     // White space up to the bound costs nothing but the reading.
-    std::ofstream(path, std::ios::trunc) << "k=v\n" << std::string(qmx::tools::kMaxSettingsFileSize - 4, ' ');
+    Write("big.ini", "k=v\n" + std::string(qmx::tools::kMaxSettingsFileSize - 4, ' '));
     EXPECT_EQ(Load(path), 0);
     EXPECT_EQ(ChangesOf(list), (Pairs{{"k", "v"}}));
 }

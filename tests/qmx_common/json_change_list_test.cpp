@@ -38,7 +38,11 @@ protected:
     result_t Load(const std::string& text)
     {
         const std::string path = dir.File("settings.json");
-        std::ofstream(path, std::ios::trunc) << text;
+        std::ofstream out(path, std::ios::trunc);
+        out << text;
+        out.close();
+        // A full disk would otherwise show as the loader reading what was never written.
+        EXPECT_TRUE(out) << "cannot write " << path;
         return LoadPath(path);
     }
     result_t LoadPath(const std::string& path)
