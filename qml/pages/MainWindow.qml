@@ -1,7 +1,6 @@
 import QtQuick 2.8
 import QtQuick.Window 2.2
 import QtQuick.Controls 2.1
-import QtQuick.Layouts 1.1
 import zq.customFonts 1.0
 import zq.qt.application.appInfo 1.0
 import zq.qt.userRoles 1.0
