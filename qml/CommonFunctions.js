@@ -35,7 +35,10 @@ function iterateChildren(obj, func) {
 // frameless window stale otherwise.
 function updateRecursive(obj) {
     iterateChildren(obj, function (item) {
-        if (typeof item.update === "function")
-            item.update()
+        // Read once: every read of a method makes a new function object, and the repaint
+        // timer comes here ten times a second for every item of the window.
+        var update = item.update
+        if (typeof update === "function")
+            update()
     })
 }

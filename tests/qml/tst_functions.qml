@@ -45,6 +45,35 @@ TestCase {
         compare(names, ["root", "a", "a1", "b"])
     }
 
+    Component {
+        id: counting
+        Item {
+            property int updates: 0
+            function update() { ++updates }
+            Item {
+                property int updates: 0
+                function update() { ++updates }
+            }
+        }
+    }
+
+    function test_updateRecursiveUpdatesEachItemOnce() {
+        var root = createTemporaryObject(counting, this)
+        FunctionsLib.updateRecursive(root)
+        compare(root.updates, 1)
+        compare(root.children[0].updates, 1)
+    }
+
+    // The method is called apart from its item, as the library calls it.
+    function test_aMethodReadOffItsItemStillActsOnIt() {
+        var root = createTemporaryObject(tree, this)
+        var child = root.children[0]
+        var forget = child.forceActiveFocus
+        verify(!child.focus)
+        forget()
+        verify(child.focus)
+    }
+
     function test_updateRecursiveSkipsObjectsWithoutUpdate() {
         var root = createTemporaryObject(tree, this)
         FunctionsLib.updateRecursive(root)
