@@ -8,7 +8,7 @@
 #
 #   make-startup-order.sh BUILD_DIR...     (needs valgrind)
 #
-# A function missing from the order only lies among the rest; tests/app/startup_order_test.sh
+# A function missing from the order only lies among the rest; tests/scripts/startup_order_test.sh
 # says when the order no longer fits the program.
 set -euo pipefail
 root=$(dirname "$(dirname "$(realpath "$0")")")
