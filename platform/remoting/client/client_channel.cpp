@@ -517,19 +517,23 @@ void ClientChannel::Apply(ParsedBatch& parsed)
         if (wake)
             m_eventsReady.notify_one();
     }
-    if (!parsed.replies.empty()) {
-        std::lock_guard<std::mutex> lock(m_callsMutex);
-        for (ParsedReply& reply : parsed.replies) {
+    for (ParsedReply& reply : parsed.replies) {
+        std::shared_ptr<PendingCall> call;
+        {
+            std::lock_guard<std::mutex> lock(m_callsMutex);
             auto it = m_calls.find(reply.id);
             if (it == m_calls.end())
                 continue;   // the caller gave up waiting
-            it->second->result = reply.result;
-            if (reply.hasOutputs)
-                it->second->outputs.swap(reply.outputs);
-            it->second->finished = true;
-            it->second->done.notify_all();
+            call = std::move(it->second);
             m_calls.erase(it);
+            call->result = reply.result;
+            if (reply.hasOutputs)
+                call->outputs.swap(reply.outputs);
+            call->finished = true;
         }
+        // Woken once the lock is let go: a caller woken under it would only sleep again,
+        // waiting for the lock, and be woken a second time.
+        call->done.notify_all();
     }
     if (parsed.failure) {
         if (!parsed.trace.empty())
