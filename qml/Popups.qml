@@ -19,10 +19,10 @@ Item {
     readonly property alias popupWindow: windowLoader.item
     readonly property alias popupModel: popupModel
 
-    // The window is no part of the main window's first frame: the shell asks for it just
-    // after that frame (or at once when there is no window to draw), and a notification that
-    // wants showing sooner makes it on the spot. The model is here from the start all the
-    // same, and hears the product from its construction.
+    // The window is made by the first notification that wants showing, and kept from then
+    // on: a session without notifications never pays for it, and none is part of the main
+    // window's first frame. The model is here from the start all the same, and hears the
+    // product from its construction.
     function createWindow() {
         windowLoader.active = true
     }

@@ -81,7 +81,6 @@ ApplicationWindow {
         FunctionsLib.setAppWindow(window)
         if (isTrayOnly) {
             RobotoFonts.everyFaceWanted = true
-            applicationPopups.createWindow()
         }
     }
 
@@ -137,13 +136,12 @@ ApplicationWindow {
 
     // The tray icon, its menu and timers are not part of the first frame, and the icon's
     // theme lookup and picture would delay it: they are made just after it, or at once when
-    // there is no window to draw. So is the notification window.
+    // there is no window to draw. The notification window is made by the first notification.
     function createTray() { trayLoader.active = true }
 
     function createAfterFirstFrame() {
         RobotoFonts.everyFaceWanted = true
         createTray()
-        applicationPopups.createWindow()
     }
 
     Loader {

@@ -53,9 +53,9 @@ Item {
 
         function popupWindow() { return findChild(window, "applicationPopups").popupWindow }
 
-        // The tray and the notification window are not made before the window's first frame,
-        // but right after it; with no window to draw they are made at once. Every face is
-        // read by then.
+        // The tray is not made before the window's first frame, but right after it; with no
+        // window to draw it is made at once. Every face is read by then. The notification
+        // window waits for a notification either way.
         function test_trayCreation_data() {
             return [
                 { tag: "tray only: at once", trayOnly: true },
@@ -75,7 +75,6 @@ Item {
             if (data.trayOnly) {
                 verify(tray() !== null)
                 compare(findChild(window, "redrawSystemTrayIconTimer").running, true)
-                verify(popupWindow() !== null)
             } else {
                 // Inside the test's item the window waits to be shown.
                 window.show()
@@ -83,14 +82,12 @@ Item {
                 compare(popupWindow(), null)
                 tryVerify(function () { return tray() !== null })
                 verify(frameSpy.count > 0)
-                verify(popupWindow() !== null)
                 window.hide()
             }
             compare(RobotoFonts.robotoLight.status, FontLoader.Ready)
             compare(RobotoFonts.robotoBold.status, FontLoader.Ready)
             compare(RobotoFonts.robotoLight.name, RobotoFonts.robotoLight.fontName)
-            compare(popupWindow().visible, false)
-            compare(popupWindow().x, Screen.desktopAvailableWidth)
+            compare(popupWindow(), null)
         }
 
         // A notification that comes before the first frame is shown all the same, entering

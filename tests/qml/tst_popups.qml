@@ -45,7 +45,7 @@ Item {
             return popups
         }
 
-        // Makes the window as the shell does after the main window's first frame.
+        // Makes the window ahead, as an earlier notification would have.
         function makeWithWindow() {
             var popups = make()
             popups.createWindow()
@@ -78,7 +78,7 @@ Item {
         }
 
         // Before anything is shown there is nothing to close, and killing is harmless; the
-        // window waits off the screen at the right, made when the shell asks for it.
+        // window waits off the screen at the right, made when first asked for.
         function test_startsHiddenAndKillsQuietly() {
             var popups = make()
             compare(popups.showPopup, false)
@@ -105,17 +105,16 @@ Item {
         }
 
         // The window comes when the holder shows, slides in from just off the screen, and
-        // every way of closing it leaves the holder hidden; a notification that wants showing
-        // before the shell asked for the window (during start-up) makes it and shows all the
-        // same.
+        // every way of closing it leaves the holder hidden; the first notification, which finds
+        // no window yet (during start-up too), makes it and shows all the same.
         function test_comesAndGoes_data() {
             return [
                 { tag: "killed", how: "kill", early: false },
                 { tag: "closed", how: "close", early: false },
                 { tag: "holder hidden", how: "hide", early: false },
-                { tag: "during start-up, killed", how: "kill", early: true },
-                { tag: "during start-up, closed", how: "close", early: true },
-                { tag: "during start-up, holder hidden", how: "hide", early: true },
+                { tag: "first notification, killed", how: "kill", early: true },
+                { tag: "first notification, closed", how: "close", early: true },
+                { tag: "first notification, holder hidden", how: "hide", early: true },
             ]
         }
 

@@ -1,6 +1,6 @@
 // The program's notification window at start-up, over the stand-in service: the window is
-// made after the main window's first frame, while the notification model hears the product
-// from the start, so a notification that comes before the window is made shows all the same.
+// made by the first notification, while the notification model hears the product from the
+// start, so a notification that comes before the window exists shows all the same.
 
 #include <app_session.h>
 #include <make_event.h>
