@@ -58,8 +58,11 @@ ProductConnection::ProductConnection(uvo::IServiceLocator* localSl, const uvo::s
     setCurrentUserRole(UserRole::None);
 
     // The first check waits for the first tick: construction makes no connection attempt.
+    // The main page waits for that check, so the tick comes on time: a coarse timer may
+    // shift it by a twentieth of its interval to fall in with other wake-ups.
     m_timer = new QTimer(this);
     m_timer->setSingleShot(false);
+    m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, &ProductConnection::onTimer);
     m_timer->start(checkIntervalMs);
 }
