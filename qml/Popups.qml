@@ -20,9 +20,9 @@ Item {
     readonly property alias popupModel: popupModel
 
     // The window is made by the first notification that wants showing, and kept from then
-    // on: a session without notifications never pays for it, and none is part of the main
-    // window's first frame. The model is here from the start all the same, and hears the
-    // product from its construction.
+    // on: a session without notifications never pays for it, and the main window's first
+    // frame never waits for it. The model is here from the start all the same, and hears
+    // the product from its construction.
     function createWindow() {
         windowLoader.active = true
     }
