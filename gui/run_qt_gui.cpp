@@ -13,12 +13,17 @@
 #include <types/product_constants.h>
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QImageReader>
 #include <QQmlApplicationEngine>
 #include <QThreadPool>
 #include <QTranslator>
 #include <QUrl>
 
+#include <future>
 #include <memory>
 #include <stdexcept>
 
@@ -47,6 +52,24 @@ constexpr int kSharedPoolThreads = 2;
 // never shrinks below what is still in use above them.
 constexpr int kMappedBlockSize = 256 * 1024;
 
+// The first frame needs the font database, the default font with its fallbacks, and the list
+// of image formats, which loads every image plugin: several milliseconds of the main thread
+// once the views are read. Until then the main thread only waits for the engine's type loader,
+// so they are read on a thread of their own meanwhile, and the main thread finds them ready.
+// Without a thread to spare the main thread reads them itself, as it would anyway.
+std::future<void> ReadFontsAndImageFormatsAhead() noexcept
+{
+    try {
+        return std::async(std::launch::async, [] {
+            QFontDatabase().families();
+            QFontMetrics(QGuiApplication::font()).horizontalAdvance(QLatin1Char('x'));
+            QImageReader::supportedImageFormats();
+        });
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 } // namespace
 
 bool HasTrayOnlyArgument(int argc, char** argv)
@@ -66,9 +89,13 @@ int VrekGuiApp::RunQtGui()
     std::unique_ptr<QUrl> fontsUrl;
     std::unique_ptr<QQmlApplicationEngine> engine;
     std::unique_ptr<ContextObjects> contextObjects;
+    std::future<void> readAhead;
 
     // Models go with the engine, before the connection they ask for the locator.
     const auto tearDown = [&]() noexcept {
+        // It uses the application's font database, which goes with the application object.
+        if (readAhead.valid())
+            readAhead.wait();
         contextObjects.reset();
         engine.reset();
         ProductConnection* connection = m_productConnection;
@@ -131,6 +158,7 @@ int VrekGuiApp::RunQtGui()
         contextObjects->Set("onlineHelpLink", QStringLiteral("online_help&helpid=index"));
         contextObjects->Set("language", m_language);
 
+        readAhead = ReadFontsAndImageFormatsAhead();
         engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
 
         const int exitCode = QApplication::exec();
