@@ -1,5 +1,6 @@
 import QtQuick 2.8
 import QtQuick.Controls 2.1
+import QtQuick.Templates 2.15 as T
 import zq.qt.userRoles 1.0
 
 // The page stack of the main window. Pages are named by their file name without the
@@ -89,7 +90,8 @@ Item {
         function onPageStateChanged() { stack.tracePage() }
     }
 
-    StackView {
+    // The template's type, for the reason main.qml gives; every transition is set here.
+    T.StackView {
         id: stackView
         objectName: "stackView"
         anchors.fill: parent

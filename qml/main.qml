@@ -1,12 +1,17 @@
 import QtQuick 2.8
 import QtQuick.Window 2.2
 import QtQuick.Controls 2.1
+import QtQuick.Templates 2.15 as T
 import Qt.labs.platform 1.0 as Platform
 import zq.customFonts 1.0
 import "CommonFunctions.js" as FunctionsLib
 import "CommonProperties.js" as CommonProperties
 
-ApplicationWindow {
+// The window, the page stack and the first page's frame are the templates' types rather than
+// the style's: the style's are QML files of Qt's that the engine compiles from source at every
+// start, the disk cache being off, and the first frame waits for that. They add nothing else
+// here but the colours restated below; no popup of the window dims what lies under it.
+T.ApplicationWindow {
     id: window
 
     property bool isFullScreen: false
@@ -83,6 +88,8 @@ ApplicationWindow {
             RobotoFonts.everyFaceWanted = true
         }
     }
+
+    color: palette.window
 
     // Drawn above the content: the frame of a frameless window.
     background: Rectangle {

@@ -1,13 +1,17 @@
 import QtQuick 2.8
 import QtQuick.Controls 2.1
+import QtQuick.Templates 2.15 as T
 import "CommonProperties.js" as CommonProperties
 
 // The layout of the main page, which the no-connection page shows greyed out: the status
 // panel at the top, the scan and update tabs and the four page buttons at the bottom, the
 // footer (the no-connection page's only). Children of a frame go into the status panel,
 // above its pictures; `panelBackground` holds pictures of the frame's user below them.
-Page {
+// The template's type, for the reason main.qml gives, with the style's background.
+T.Page {
     id: frame
+
+    background: Rectangle { color: frame.palette.window }
 
     // False: every tab and button disabled, no hover or pressed pictures, no hand cursor.
     property bool interactive: true
