@@ -13,6 +13,7 @@
 #include <types/product_constants.h>
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -61,6 +62,7 @@ std::future<void> ReadFontsAndImageFormatsAhead() noexcept
 {
     try {
         return std::async(std::launch::async, [] {
+            QDBusConnection::sessionBus();
             QFontDatabase().families();
             QFontMetrics(QGuiApplication::font()).horizontalAdvance(QLatin1Char('x'));
             QImageReader::supportedImageFormats();
