@@ -4,6 +4,7 @@
 #include "codec/json_io.h"
 #include "stores/journal_store.h"
 
+#include <algorithm>
 #include <ctime>
 #include <iterator>
 
@@ -34,8 +35,17 @@ void SeedFromScenario(const Json::Value& scenario, std::vector<qmx::Event>& jour
         codec::RequireObject(*generate, "generate");
         const std::uint32_t count = codec::ReadUInt32(codec::Member(*generate, "count"), "count");
         const std::uint32_t days = codec::ReadUInt32(codec::Member(*generate, "days"), "days");
-        const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
-        seeded = GenerateJournal(count, now - static_cast<std::int64_t>(days) * 86400, now);
+        const std::time_t now = std::time(nullptr);
+        const std::int64_t from = static_cast<std::int64_t>(now) - static_cast<std::int64_t>(days) * 86400;
+        // A day's share of the events lies between the last midnight and now, so that the
+        // journal shows events of the current day also just after midnight.
+        std::tm local{};
+        ::localtime_r(&now, &local);
+        local.tm_hour = local.tm_min = local.tm_sec = 0;
+        local.tm_isdst = -1;
+        const std::int64_t midnight = std::max<std::int64_t>(static_cast<std::int64_t>(std::mktime(&local)), from);
+        const std::size_t recent = days == 0 ? count : std::max<std::size_t>(1, count / days);
+        seeded = GenerateJournal(count, from, midnight, static_cast<std::int64_t>(now), recent);
     }
     if (const Json::Value* list = codec::OptionalMember(*section, "events"))
         ReadScenarioEvents(*list, "events", seeded);

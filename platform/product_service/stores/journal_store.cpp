@@ -436,11 +436,22 @@ qmx::Event Generate(std::size_t index, std::int64_t date)
 
 std::vector<qmx::Event> GenerateJournal(std::size_t count, std::int64_t from, std::int64_t to)
 {
+    return GenerateJournal(count, from, to, to, 0);
+}
+
+std::vector<qmx::Event> GenerateJournal(std::size_t count, std::int64_t from, std::int64_t split, std::int64_t to,
+                                        std::size_t recent)
+{
+    recent = std::min(recent, count);
+    const std::size_t older = count - recent;
     std::vector<qmx::Event> events;
     events.reserve(count);
-    const std::int64_t span = std::max<std::int64_t>(to - from, 1);
-    for (std::size_t i = 0; i < count; ++i)
-        events.push_back(Generate(i, from + static_cast<std::int64_t>((static_cast<long double>(span) * i) / count)));
+    const std::int64_t olderSpan = std::max<std::int64_t>(split - from, 1);
+    for (std::size_t i = 0; i < older; ++i)
+        events.push_back(Generate(i, from + static_cast<std::int64_t>((static_cast<long double>(olderSpan) * i) / older)));
+    const std::int64_t recentSpan = std::max<std::int64_t>(to - split, 0);
+    for (std::size_t i = 0; i < recent; ++i)
+        events.push_back(Generate(older + i, split + static_cast<std::int64_t>((static_cast<long double>(recentSpan) * i) / recent)));
     return events;
 }
 

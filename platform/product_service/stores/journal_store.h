@@ -81,4 +81,9 @@ private:
 // arguments give the same journal.
 std::vector<qmx::Event> GenerateJournal(std::size_t count, std::int64_t from, std::int64_t to);
 
+// The same journal with its last `recent` events spread over [split, to) and the others over
+// [from, split): a journal that ends in the current day, whatever the hour.
+std::vector<qmx::Event> GenerateJournal(std::size_t count, std::int64_t from, std::int64_t split, std::int64_t to,
+                                        std::size_t recent);
+
 } // namespace product_service

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -106,6 +108,36 @@ TEST(Scenario, DemoScenarioLoads)
         std::any_of(state.tasks.statistics.begin(), state.tasks.statistics.end(),
                     [](const qmx::OxsStatistic& s) { return s.isTemporary && s.settings.object != nullptr; });
     EXPECT_TRUE(customScanStatistics);
+}
+
+// A day's share of the generated journal lies between the last midnight and now: the reports
+// page shows events of the current day also just after midnight.
+TEST(Scenario, GeneratedJournalEndsInTheCurrentDay)
+{
+    ServiceState state;
+    std::string error;
+    const std::time_t before = std::time(nullptr);
+    ASSERT_TRUE(ParseScenario(R"({"journal": {"generate": {"count": 6000, "days": 430}}})", state, error)) << error;
+    const std::time_t after = std::time(nullptr);
+    ASSERT_EQ(state.journal.size(), 6000u);
+    std::tm local{};
+    ::localtime_r(&before, &local);
+    local.tm_hour = local.tm_min = local.tm_sec = 0;
+    local.tm_isdst = -1;
+    const std::int64_t midnight = std::mktime(&local);
+    std::size_t today = 0;
+    for (std::size_t i = 0; i < state.journal.size(); ++i) {
+        const std::int64_t date = state.journal[i].date;
+        EXPECT_EQ(state.journal[i].id, i + 1);
+        if (i > 0) {
+            EXPECT_GE(date, state.journal[i - 1].date) << i;
+        }
+        EXPECT_GE(date, static_cast<std::int64_t>(before) - 430 * 86400) << i;
+        EXPECT_LE(date, static_cast<std::int64_t>(after)) << i;
+        if (date >= midnight)
+            ++today;
+    }
+    EXPECT_GE(today, 6000u / 430);
 }
 
 TEST(Scenario, MissingFileIsReported)
