@@ -53,12 +53,13 @@ constexpr int kSharedPoolThreads = 2;
 // never shrinks below what is still in use above them.
 constexpr int kMappedBlockSize = 256 * 1024;
 
-// The first frame needs the font database, the default font with its fallbacks, and the list
-// of image formats, which loads every image plugin: several milliseconds of the main thread
-// once the views are read. Until then the main thread only waits for the engine's type loader,
-// so they are read on a thread of their own meanwhile, and the main thread finds them ready.
-// Without a thread to spare the main thread reads them itself, as it would anyway.
-std::future<void> ReadFontsAndImageFormatsAhead() noexcept
+// The first frame needs the session bus (Qt's accessibility bridge connects to it when the
+// first item is sized), the font database, the default font with its fallbacks, and the list of
+// image formats, which loads every image plugin: several milliseconds of the main thread once
+// the views are read. Until then the main thread only waits for the engine's type loader, so
+// they are made ready on a thread of their own meanwhile. Without a thread to spare the main
+// thread does it all itself, as it would anyway.
+std::future<void> ReadAheadForTheFirstFrame() noexcept
 {
     try {
         return std::async(std::launch::async, [] {
@@ -95,7 +96,8 @@ int VrekGuiApp::RunQtGui()
 
     // Models go with the engine, before the connection they ask for the locator.
     const auto tearDown = [&]() noexcept {
-        // It uses the application's font database, which goes with the application object.
+        // It uses the application's font database and bus connection, which go with the
+        // application object.
         if (readAhead.valid())
             readAhead.wait();
         contextObjects.reset();
@@ -160,7 +162,7 @@ int VrekGuiApp::RunQtGui()
         contextObjects->Set("onlineHelpLink", QStringLiteral("online_help&helpid=index"));
         contextObjects->Set("language", m_language);
 
-        readAhead = ReadFontsAndImageFormatsAhead();
+        readAhead = ReadAheadForTheFirstFrame();
         engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
 
         const int exitCode = QApplication::exec();
